@@ -1,0 +1,123 @@
+// The arpeggiator effect: APlugin, its programs and the entry point.
+//
+// Threads. The host's audio thread runs processEvents, process and processReplacing, and
+// with them the input slots, the note buffer and all timing state; nothing else touches
+// those. The user-interface thread runs the editor, the name, display and program
+// queries. setParameter may come from any thread. The values two threads share are
+// atomics, each written whole and read where it is used (relaxed order is enough: no
+// reader relies on the order of two of them): Parameters and the programs' values,
+// CurrentStep, the two activity flags and EditorClosed. The All Notes Off of index 999
+// may come from any thread, so it has an outgoing record and list of its own and never
+// touches the audio thread's. The audio path allocates nothing, locks nothing and makes
+// no system call; every buffer it uses is taken at creation.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "NoteBuffer.h"
+#include "vst/AudioEffectX.h"
+
+constexpr int kNumPrograms = 16;
+constexpr int kNumParams = 90;
+constexpr int kEventPoolSize = 251;     // record 0 carries output, 1 to 250 queue input
+constexpr int kMaxPendingEvents = 250;
+constexpr int kAllNotesOffIndex = 999;
+constexpr int kProgramNameLength = kVstMaxProgNameLen;  // characters, without the zero
+constexpr std::int32_t kFreeSlot = -99;  // deltaFrames of an input slot that holds no event
+
+class APluginEditor;
+
+class APluginProgram {
+ public:
+  APluginProgram();
+
+  std::atomic<float> Parameters[kNumParams];
+  char Name[kProgramNameLength + 1];
+};
+
+class APlugin : public AudioEffectX {
+ public:
+  explicit APlugin(audioMasterCallback audioMaster);
+  ~APlugin() override;
+
+  void setParameter(VstInt32 index, float value) override;
+  float getParameter(VstInt32 index) override;
+  void process(float** inputs, float** outputs, VstInt32 sampleFrames) override;
+  void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
+  void setProgram(VstInt32 program) override;
+  void setProgramName(char* name) override;
+  void getProgramName(char* name) override;
+  void getParameterLabel(VstInt32 index, char* label) override;
+  void getParameterDisplay(VstInt32 index, char* text) override;
+  void getParameterName(VstInt32 index, char* text) override;
+  float getVu() override;
+  void suspend() override;
+  void resume() override;
+  VstInt32 processEvents(VstEvents* events) override;
+  bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
+  bool getInputProperties(VstInt32 index, VstPinProperties* properties) override;
+  bool getOutputProperties(VstInt32 index, VstPinProperties* properties) override;
+  bool getEffectName(char* name) override;
+  bool getVendorString(char* text) override;
+  bool getProductString(char* text) override;
+  VstInt32 getVendorVersion() override;
+  VstInt32 canDo(char* text) override;
+
+  VstInt32 CurrentProgram() const { return curProgram; }
+
+  // MIDI output, audio thread: each writes record 0 and hands it to the host at once.
+  bool SendNoteOff(std::uint8_t channel, std::uint8_t note, std::uint8_t velocity);
+  bool SendNoteOn(std::uint8_t channel, std::uint8_t note, std::uint8_t velocity);
+  bool SendPolyPressure(std::uint8_t channel, std::uint8_t note, std::uint8_t pressure);
+  bool SendController(std::uint8_t channel, std::uint8_t controller, std::uint8_t value);
+  bool SendProgramChange(std::uint8_t channel, std::uint8_t program);
+  bool SendChannelPressure(std::uint8_t channel, std::uint8_t pressure);
+  bool SendPitchBend(std::uint8_t channel, std::uint8_t low, std::uint8_t high);
+
+  // Audio thread: counts the queued input down by one sample and handles what falls due.
+  void HandlePendingInput();
+
+  // Fields, in the order of the effect's data model.
+  TNoteBuffer* HeldNotes = nullptr;
+  VstEvents* OutEvents = nullptr;
+  VstMidiEvent* EventPool[kEventPoolSize] = {};
+  std::int32_t PendingCount = 0;
+  std::atomic<float> Parameters[kNumParams];
+  float HostTempo = 0;
+  double HostSampleRate = 0;
+  double HostSamplePos = 0;
+  double PpqPos = 0;
+  std::uint8_t HostPlaying = 0;
+  double SamplesToNextStep = 0;
+  double SamplesPerStep = 0;
+  std::int32_t SampleCounter = 0;
+  std::int32_t StepHoldoff = 0;
+  std::int32_t GateEndAt = 0;
+  std::int32_t NextStepAt = 0;
+  std::atomic<std::int32_t> CurrentStep{0};
+  std::atomic<std::uint8_t> MidiOutActivity{0};
+  std::atomic<std::uint8_t> MidiInActivity{0};
+  std::int32_t OutputChannel = 0;
+  double BeatPos = 0;
+  std::atomic<std::uint8_t> EditorClosed{0};
+  APluginProgram* Programs[kNumPrograms] = {};
+
+ private:
+  void PrepareEventPool();
+  void SendAllNotesOff();
+  bool SendToHost(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+  void UpdateEditor();
+  float P(int index) const { return Parameters[index].load(std::memory_order_relaxed); }
+
+  void RunSamples(float** inputs, float** outputs, VstInt32 sampleFrames, bool accumulate);
+  void RefreshTiming();
+  void Tick();
+  void StartStep();
+  void EndStep();
+
+  // The All Notes Off of index 999 may run on any thread beside the audio thread's
+  // senders: it has its own record and list, taken at creation.
+  VstMidiEvent* AllNotesOffEvent = nullptr;
+  VstEvents* AllNotesOffEvents = nullptr;
+};
