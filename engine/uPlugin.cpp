@@ -34,6 +34,7 @@ APlugin::APlugin(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kN
   OutEvents->numEvents = 1;
   OutEvents->events[0] = reinterpret_cast<VstEvent*>(EventPool[0]);
   AllNotesOffEvent = new VstMidiEvent{};
+  AllNotesOffBusy.clear();
   AllNotesOffEvents = new VstEvents{};
   AllNotesOffEvents->numEvents = 1;
   AllNotesOffEvents->events[0] = reinterpret_cast<VstEvent*>(AllNotesOffEvent);

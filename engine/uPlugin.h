@@ -106,7 +106,8 @@ class APlugin : public AudioEffectX {
  private:
   void PrepareEventPool();
   void SendAllNotesOff();
-  bool SendToHost(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+  // Writes one message into the first record of `list` and hands the list to the host.
+  bool SendMidiMessage(VstEvents* list, std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
   void UpdateEditor();
   float P(int index) const { return Parameters[index].load(std::memory_order_relaxed); }
 
@@ -117,7 +118,8 @@ class APlugin : public AudioEffectX {
   void EndStep();
 
   // The All Notes Off of index 999 may run on any thread beside the audio thread's
-  // senders: it has its own record and list, taken at creation.
+  // senders: it has its own record and list, taken at creation, and one caller at a time.
   VstMidiEvent* AllNotesOffEvent = nullptr;
   VstEvents* AllNotesOffEvents = nullptr;
+  std::atomic_flag AllNotesOffBusy;
 };
