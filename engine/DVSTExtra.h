@@ -1,11 +1,15 @@
 // Fast helpers on 32-bit floats, exact to the bit (callers depend on their quirks).
+// None of them faults or depends on the thread's rounding mode for its integer rounding;
+// NaN, infinities and values beyond the 32-bit integer range give defined results.
 #pragma once
 
 #include <cstdint>
 
-// Floor by one rounding of x - 0.5, halves to even: an odd integer x gives x - 1.
+// Floor by rounding x - 0.5 to the nearest integer, halves to even: an odd integer x gives
+// x - 1. Clamped to the int32 range; NaN gives 0.
 std::int32_t FastFloor(float x);
-// x - FastFloor(x) as a float: 1.0 for an odd integer x.
+// x - FastFloor(x) as a float, in 0..1: 1.0 for an odd integer x. Beyond the int32 range
+// every float is an even integer and gives 0; infinities give 0, NaN gives NaN.
 float FastFrac(float x);
 // Base-2 logarithm from the float's bits: exact at powers of two, linear between.
 float FastLog2(float x);

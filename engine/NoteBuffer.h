@@ -17,6 +17,8 @@ class TNoteBuffer {
   TNoteBuffer();
 
   void Clear();
+  // A ninth note is ignored or displaces the oldest one, by the input mode; the playback
+  // list is left in arrival order until the next Sort.
   void AddNote(std::int32_t note, std::int32_t velocity);
   void RemoveNote(std::int32_t note);
   void Sort();
@@ -25,6 +27,7 @@ class TNoteBuffer {
   std::int32_t GetNote(int position) const { return Ordered[position].Note; }
   std::int32_t GetVelocity(int position) const { return Ordered[position].Velocity; }
 
+  // Modes and orders are 1 to 3; any other value behaves like 1.
   void SetInputMode(std::int32_t mode) { InputMode = mode; }
   std::int32_t GetInputMode() const { return InputMode; }
   void SetOutputOrder(std::int32_t order);
@@ -35,7 +38,11 @@ class TNoteBuffer {
   const TNoteEntry& HeldAt(int position) const { return Held[position]; }
 
  private:
-  // Index 0 is unused so that positions read as in the lists' own numbering, 1 to 9.
+  bool Accepts(std::int32_t note) const;
+  void RemoveFromOrdered(const TNoteEntry& entry);
+
+  // Index 0 is unused so that positions read as in the lists' own numbering, 1 to 9;
+  // position 9 stays zero so that moving entries down always empties position 8.
   TNoteEntry Held[kCapacity + 2];
   TNoteEntry Ordered[kCapacity + 2];
   std::int32_t Count = 0;
