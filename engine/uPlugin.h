@@ -103,6 +103,18 @@ class APlugin : public AudioEffectX {
   std::atomic<std::uint8_t> EditorClosed{0};
   APluginProgram* Programs[kNumPrograms] = {};
 
+  // What the sequencer has turned on and not yet turned off, one entry per matrix row, so
+  // that every note-on gets its note-off whatever the buffer or the matrix did meanwhile.
+  struct SoundingNote {
+    bool On = false;
+    std::uint8_t Note = 0;
+    std::uint8_t Velocity = 0;
+  };
+  static constexpr int kRows = 6;
+  SoundingNote Sounding[kRows];
+  bool StepSounding = false;  // the current step's gate has not ended yet
+  bool RunningFree = true;    // this block is not aligned to the host's grid
+
  private:
   void PrepareEventPool();
   void SendAllNotesOff();
@@ -111,11 +123,17 @@ class APlugin : public AudioEffectX {
   void UpdateEditor();
   float P(int index) const { return Parameters[index].load(std::memory_order_relaxed); }
 
+  // The sequencer, audio thread only.
   void RunSamples(float** inputs, float** outputs, VstInt32 sampleFrames, bool accumulate);
   void RefreshTiming();
   void Tick();
   void StartStep();
   void EndStep();
+  double StepLength(double tempo) const;
+  std::int32_t SwingOffset(int step) const;
+  std::int32_t GateLength(int step) const;
+  bool LegatoHolds(int step, int row) const;
+  void ReleaseRow(int row);
 
   // The All Notes Off of index 999 may run on any thread beside the audio thread's
   // senders: it has its own record and list, taken at creation, and one caller at a time.

@@ -20,9 +20,12 @@ thread_local Host* gCreating = nullptr;
 
 Library::Library(const std::string& path) {
 #if defined(_WIN32)
-  HMODULE module = LoadLibraryA(path.c_str());
+  // LoadLibrary takes only backslashes as separators; build tools hand over forward ones.
+  std::string windowsPath(path);
+  std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
+  HMODULE module = LoadLibraryA(windowsPath.c_str());
   if (!module) {
-    error_ = "cannot load " + path;
+    error_ = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
     return;
   }
   handle_ = module;
@@ -62,6 +65,14 @@ void Transport::Set(double tempo, double sampleRate, bool playing, double ppqPos
   info.timeSigNumerator = 4;
   info.timeSigDenominator = 4;
   info.flags = kVstTempoValid | kVstPpqPosValid | (playing ? kVstTransportPlaying : 0);
+  originPpq_ = ppqPos;
+  originSample_ = samplePos;
+}
+
+void Transport::Advance(VstInt32 frames) {
+  if (!answer || !advance || !(info.flags & kVstTransportPlaying)) return;
+  info.samplePos += frames;
+  if (info.sampleRate > 0) info.ppqPos = originPpq_ + (info.samplePos - originSample_) * info.tempo / (60.0 * info.sampleRate);
 }
 
 Host::Host(const std::string& pluginPath) : library_(pluginPath) {}
@@ -142,11 +153,7 @@ void Host::RunBlock(VstInt32 frames, bool replacing) {
     effect_->process(effect_, inputs, outputs, frames);
   if (frames <= 0) return;
   samplesProcessed_ += frames;
-  VstTimeInfo& info = transport.info;
-  if (transport.answer && transport.advance && (info.flags & kVstTransportPlaying)) {
-    info.samplePos += frames;
-    if (info.sampleRate > 0) info.ppqPos += frames * info.tempo / (60.0 * info.sampleRate);
-  }
+  transport.Advance(frames);
 }
 
 void Host::ProcessReplacing(VstInt32 frames) { RunBlock(frames, true); }

@@ -54,7 +54,14 @@ struct Transport {
   VstTimeInfo info{};
   bool advance = true;  // while playing, samplePos and ppqPos move on after every block
 
+  // Answers a record at this tempo and position; ppqPos then follows samplePos exactly
+  // (computed from the start, not summed block by block).
   void Set(double tempo, double sampleRate, bool playing, double ppqPos = 0, double samplePos = 0);
+  void Advance(VstInt32 frames);
+
+ private:
+  double originPpq_ = 0;
+  double originSample_ = 0;
 };
 
 class Host {

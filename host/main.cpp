@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "PluginHost.h"
 
@@ -30,16 +31,52 @@ void PrintProperties(mhost::Host& host) {
                 host.Text(effGetParamDisplay, i).c_str(), host.Text(effGetParamLabel, i).c_str());
 }
 
+std::string NoteName(int note) {
+  static const char* names[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+  return names[note % 12] + std::to_string(note / 12 - 1);
+}
+
+void PrintMidi(const mhost::ReceivedMidi& midi) {
+  auto byte = [&](int i) { return static_cast<unsigned char>(midi.event.midiData[i]); };
+  int kind = byte(0) & 0xF0, channel = (byte(0) & 0x0F) + 1;
+  const char* what = kind == 0x90 ? "note on " : kind == 0x80 ? "note off" : "message ";
+  std::printf("  sample %7lld  %.3f s  %s  channel %2d  %-4s (%3d)  velocity %3d\n",
+              static_cast<long long>(midi.atSample), static_cast<double>(midi.atSample) / 44100.0, what, channel,
+              NoteName(byte(1)).c_str(), byte(1), byte(2));
+}
+
+// Holds a C major chord for two bars at 120 beats per minute on the host's transport and
+// prints every MIDI message with the sample at which it left.
+void PlayDemo(mhost::Host& host) {
+  constexpr double kRate = 44100, kTempo = 120;
+  constexpr std::int64_t kTwoBars = static_cast<std::int64_t>(8 * 60 / kTempo * kRate);
+  host.Dispatch(effMainsChanged, 0, 1);
+  host.transport.Set(kTempo, kRate, true);
+  host.SendEvents({mhost::Host::Midi(0x90, 60, 100), mhost::Host::Midi(0x90, 64, 90), mhost::Host::Midi(0x90, 67, 80),
+                   mhost::Host::Midi(0x90, 72, 70)});
+  std::printf("\ndemo: C4 E4 G4 C5 held for two bars at 120 bpm, 44.1 kHz, Sync %s beat\n",
+              host.Text(effGetParamDisplay, 2).c_str());
+  host.ClearRecords();
+  host.RunSamples(kTwoBars);
+  host.SendEvents({mhost::Host::Midi(0x80, 60, 0), mhost::Host::Midi(0x80, 64, 0), mhost::Host::Midi(0x80, 67, 0),
+                   mhost::Host::Midi(0x80, 72, 0)});
+  host.RunSamples(static_cast<std::int64_t>(kRate / 2));
+  std::vector<mhost::ReceivedMidi> messages = host.MidiReceived();
+  for (const mhost::ReceivedMidi& midi : messages) PrintMidi(midi);
+  std::printf("%zu messages\n", messages.size());
+}
+
 int Usage() {
-  std::fprintf(stderr, "usage: moltrevanic-host PLUGIN\n");
+  std::fprintf(stderr, "usage: moltrevanic-host [--demo] PLUGIN\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) return Usage();
-  mhost::Host host(argv[1]);
+  bool demo = argc == 3 && std::strcmp(argv[1], "--demo") == 0;
+  if (argc != 2 && !demo) return Usage();
+  mhost::Host host(argv[argc - 1]);
   if (!host.Loaded()) {
     std::fprintf(stderr, "moltrevanic-host: %s\n", host.LoadError().c_str());
     return 1;
@@ -49,6 +86,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   PrintProperties(host);
+  if (demo) PlayDemo(host);
   host.Close();
   return 0;
 }

@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 bash tools/deps.sh
 cmake -S . -B build -G Ninja -DMOLTREVANIC_TESTS=OFF >/dev/null
 cmake --build build --target moltrevanic moltrevanic-host
-build/host/moltrevanic-host build/moltrevanic.so
+build/host/moltrevanic-host --demo build/moltrevanic.so
