@@ -1,57 +1,95 @@
-// Parameters and programs. (Placeholder until the parameter table lands.)
+// Parameters and programs. setParameter may run on any thread, the audio thread among
+// them: it clamps, stores two atomics and calls the bridge, and allocates nothing. The
+// name, display, label and program operations come from the host's user-interface thread.
+#include <atomic>
 #include <cstring>
 
-#include "../editor/APluginEditor.h"
+#include "ParameterTable.h"
 #include "uPlugin.h"
+#include "vst/AEffEditor.h"
+#include "vst/LoadTime.h"
+
+namespace {
+
+// curProgram is the base's plain field: setProgram writes it while setParameter may be
+// reading it on another thread, so both go through an atomic view of it.
+VstInt32 LoadProgramNumber(VstInt32& field) {
+  return std::atomic_ref<VstInt32>(field).load(std::memory_order_relaxed);
+}
+
+void StoreProgramNumber(VstInt32& field, VstInt32 program) {
+  std::atomic_ref<VstInt32>(field).store(program, std::memory_order_relaxed);
+}
+
+bool IsParameter(VstInt32 index) { return index >= 0 && index < kNumParams; }
+
+void CopyText(char* destination, const char* text) { std::memcpy(destination, text, std::strlen(text) + 1); }
+
+// Copies at most a name field's characters and always ends with the zero.
+void CopyName(char* destination, const char* name) {
+  int length = 0;
+  for (; length < kProgramNameLength && name[length] != 0; ++length) destination[length] = name[length];
+  destination[length] = 0;
+}
+
+}  // namespace
 
 APluginProgram::APluginProgram() {
-  for (auto& value : Parameters) value.store(0, std::memory_order_relaxed);
-  std::strcpy(Name, "Init");
+  for (int k = 0; k < kNumParams; ++k) Parameters[k].store(ParameterDefault(k), std::memory_order_relaxed);
+  CopyName(Name, "Init");
 }
 
 void APlugin::UpdateEditor() {
-  if (editor) static_cast<APluginEditor*>(editor)->update();
+  if (editor) editor->update();
 }
 
 void APlugin::setParameter(VstInt32 index, float value) {
-  if (index < 0 || index >= kNumParams) return;
+  if (index == kAllNotesOffIndex) {
+    SendAllNotesOff();
+    return;
+  }
   if (value > 1)
     value = 1;
-  else if (!(value >= 0))
+  else if (!(value >= 0))  // NaN too
     value = 0;
+  if (!IsParameter(index)) return;
   Parameters[index].store(value, std::memory_order_relaxed);
-  Programs[curProgram]->Parameters[index].store(value, std::memory_order_relaxed);
+  Programs[LoadProgramNumber(curProgram)]->Parameters[index].store(value, std::memory_order_relaxed);
   UpdateEditor();
 }
 
 float APlugin::getParameter(VstInt32 index) {
-  return index >= 0 && index < kNumParams ? Parameters[index].load(std::memory_order_relaxed) : 0.f;
+  return IsParameter(index) ? Parameters[index].load(std::memory_order_relaxed) : 0.f;
 }
 
 void APlugin::setProgram(VstInt32 program) {
   if (program < 0 || program >= kNumPrograms) return;
-  curProgram = program;
-  for (int k = 0; k < kNumParams; ++k)
-    setParameter(k, Programs[program]->Parameters[k].load(std::memory_order_relaxed));
+  StoreProgramNumber(curProgram, program);
+  const APluginProgram* source = Programs[program];
+  for (int k = 0; k < kNumParams; ++k) setParameter(k, source->Parameters[k].load(std::memory_order_relaxed));
   if (!EditorClosed.load(std::memory_order_relaxed)) UpdateEditor();
 }
 
 void APlugin::setProgramName(char* name) {
-  std::strncpy(Programs[curProgram]->Name, name, kProgramNameLength);
-  Programs[curProgram]->Name[kProgramNameLength] = 0;
+  CopyName(Programs[curProgram]->Name, name);
   if (!EditorClosed.load(std::memory_order_relaxed)) UpdateEditor();
 }
 
-void APlugin::getProgramName(char* name) { std::strcpy(name, Programs[curProgram]->Name); }
+void APlugin::getProgramName(char* name) { CopyName(name, Programs[curProgram]->Name); }
 
 bool APlugin::getProgramNameIndexed(VstInt32 /*category*/, VstInt32 index, char* text) {
   if (index < 0 || index >= kNumPrograms) return false;
-  std::strcpy(text, Programs[index]->Name);
+  CopyName(text, Programs[index]->Name);
   return true;
 }
 
-void APlugin::getParameterLabel(VstInt32 /*index*/, char* label) { std::strcpy(label, "%"); }
+void APlugin::getParameterLabel(VstInt32 /*index*/, char* label) { CopyText(label, "%"); }
 
-void APlugin::getParameterDisplay(VstInt32 /*index*/, char* text) { std::strcpy(text, "undefined"); }
+void APlugin::getParameterDisplay(VstInt32 index, char* text) {
+  if (IsParameter(index))
+    WriteParameterValue(Parameters[index].load(std::memory_order_relaxed), LoadTimeDecimalSeparator(), text);
+  else
+    CopyText(text, kUndefinedParameter);
+}
 
-void APlugin::getParameterName(VstInt32 /*index*/, char* text) { std::strcpy(text, "undefined"); }
+void APlugin::getParameterName(VstInt32 index, char* text) { WriteParameterName(index, text); }

@@ -1,0 +1,24 @@
+// The 90 parameters as data: their names and defaults, and the text of a value. Nothing
+// here touches an effect; APlugin and the tests read it alike.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kMaxParameterNameLength = 25;     // "Note Matrix Step 8 Note 6"
+constexpr int kMaxParameterDisplayLength = 9;   // "undefined"
+constexpr const char* kUndefinedParameter = "undefined";
+
+// Index of matrix cell note n (1..6) at step s (1..8).
+constexpr int MatrixIndex(int note, int step) { return 10 + 8 * (note - 1) + (step - 1); }
+
+// The value a new program holds; 0 outside 0..89.
+float ParameterDefault(int index);
+
+// The zero-terminated name: the table's name for 0..89, "par" and the index for 9 and for
+// every negative index, "undefined" above 89.
+void WriteParameterName(std::int32_t index, char* text);
+
+// The value as one digit, the separator and two digits, zero-terminated (5 bytes): the
+// float's exact value rounded to the nearest hundredth, halves up. A value outside 0..1
+// is clamped first, as setParameter clamps.
+void WriteParameterValue(float value, char separator, char* text);
