@@ -1,6 +1,8 @@
 // MIDI input queue and MIDI output.
 #include "uPlugin.h"
 
+#include <cstring>
+
 namespace {
 
 // The fixed fields of an outgoing record; only midiData changes from message to message.
@@ -8,6 +10,51 @@ void PrepareOutgoing(VstMidiEvent* record) {
   *record = VstMidiEvent{};
   record->type = kVstMidiType;
   record->byteSize = kVstMidiEventByteSize;
+}
+
+// Parameter 1 lets the channel messages other than notes through while it is above 0. It
+// is read when the event falls due, so a change made while the event waited counts.
+bool PassesChannelMessages(const APlugin& plugin) {
+  return plugin.Parameters[1].load(std::memory_order_relaxed) > 0;
+}
+
+// A due input event, handled by its kind. Status bytes below 0x80 and system messages
+// have no case and go no further.
+void HandleDueEvent(APlugin& plugin, const VstMidiEvent& event) {
+  auto status = static_cast<std::uint8_t>(event.midiData[0]);
+  auto channel = static_cast<std::uint8_t>(status & 0x0F);
+  auto data1 = static_cast<std::uint8_t>(event.midiData[1] & 0x7F);
+  auto data2 = static_cast<std::uint8_t>(event.midiData[2] & 0x7F);
+  switch (status & 0xF0) {
+    case 0x90:
+      if (data2 > 0) {
+        plugin.HeldNotes->AddNote(data1, data2);  // what sounds is the sequencer's own output
+        break;
+      }
+      [[fallthrough]];
+    case 0x80:
+      plugin.SendNoteOff(channel, data1, data2);
+      plugin.MidiOutActivity.store(1, std::memory_order_relaxed);
+      plugin.HeldNotes->RemoveNote(data1);
+      break;
+    case 0xA0:
+      if (PassesChannelMessages(plugin)) plugin.SendPolyPressure(channel, data1, data2);
+      break;
+    case 0xB0:
+      if (PassesChannelMessages(plugin)) plugin.SendController(channel, data1, data2);
+      break;
+    case 0xC0:
+      if (PassesChannelMessages(plugin)) plugin.SendProgramChange(channel, data1);
+      break;
+    case 0xD0:
+      if (PassesChannelMessages(plugin)) plugin.SendChannelPressure(channel, data1);
+      break;
+    case 0xE0:
+      if (PassesChannelMessages(plugin)) plugin.SendPitchBend(channel, data1, data2);
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace
@@ -21,9 +68,41 @@ void APlugin::PrepareEventPool() {
   PrepareOutgoing(AllNotesOffEvent);
 }
 
-VstInt32 APlugin::processEvents(VstEvents* /*events*/) { return 1; }
+// Copies each MIDI event into the lowest free input slot; its sample offset becomes the
+// slot's countdown. The host owns its records, so nothing of them is kept but the copy.
+// Only the type of a non-MIDI entry is read: other kinds of record may be shorter.
+VstInt32 APlugin::processEvents(VstEvents* events) {
+  if (!events) return 1;
+  // The list is as long as the host made it, whatever the declared array says.
+  VstEvent* const* entries = events->events;
+  for (VstInt32 i = 0; i < events->numEvents && PendingCount < kMaxPendingEvents; ++i) {
+    const VstEvent* entry = entries[i];
+    if (!entry || entry->type != kVstMidiType) continue;
+    int slot = 1;
+    while (slot <= kMaxPendingEvents && EventPool[slot]->deltaFrames != kFreeSlot) ++slot;
+    if (slot > kMaxPendingEvents) break;
+    ++PendingCount;
+    VstMidiEvent* record = EventPool[slot];
+    std::memcpy(record, entry, sizeof(VstMidiEvent));
+    // A negative offset would never count down to 0, and -99 would read as a free slot
+    // while still counted: such an event falls due at the first sample instead.
+    if (record->deltaFrames < 0) record->deltaFrames = 0;
+  }
+  return 1;
+}
 
-void APlugin::HandlePendingInput() {}
+// Once per sample while events wait: every pending slot counts down by one, and those that
+// reach 0 are handled in ascending slot order and freed.
+void APlugin::HandlePendingInput() {
+  for (int slot = 1; slot <= kMaxPendingEvents; ++slot) {
+    VstMidiEvent& record = *EventPool[slot];
+    if (record.deltaFrames > 0) --record.deltaFrames;
+    if (record.deltaFrames != 0) continue;
+    --PendingCount;
+    HandleDueEvent(*this, record);
+    record.deltaFrames = kFreeSlot;
+  }
+}
 
 bool APlugin::SendMidiMessage(VstEvents* list, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
   auto* record = reinterpret_cast<VstMidiEvent*>(list->events[0]);

@@ -1,0 +1,110 @@
+// The counting allocator entry points. Each forwards to glibc's own allocator, so memory
+// from either side may be released by the other; a count moves only on a thread inside a
+// CountingScope. Only trivially initialised thread-locals are used: they need no
+// allocation of their own.
+#include "AllocationCounter.h"
+
+#include <stdlib.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define ALLOCCOUNT_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ALLOCCOUNT_SANITIZED 1
+#endif
+
+#if defined(__GLIBC__) && !defined(ALLOCCOUNT_SANITIZED)
+#define ALLOCCOUNT_ACTIVE 1
+#endif
+
+namespace {
+
+thread_local int gDepth = 0;  // nested scopes on this thread
+thread_local long gAllocations = 0;
+thread_local long gReleases = 0;
+
+[[maybe_unused]] void NoteAllocation() {
+  if (gDepth > 0) ++gAllocations;
+}
+
+[[maybe_unused]] void NoteRelease(void* pointer) {
+  if (gDepth > 0 && pointer) ++gReleases;
+}
+
+}  // namespace
+
+#if ALLOCCOUNT_ACTIVE
+#include <errno.h>
+#include <malloc.h>
+
+extern "C" {
+
+void* __libc_malloc(size_t size) noexcept;
+void* __libc_calloc(size_t count, size_t size) noexcept;
+void* __libc_realloc(void* pointer, size_t size) noexcept;
+void* __libc_memalign(size_t alignment, size_t size) noexcept;
+void __libc_free(void* pointer) noexcept;
+
+void* malloc(size_t size) noexcept {
+  NoteAllocation();
+  return __libc_malloc(size);
+}
+
+void* calloc(size_t count, size_t size) noexcept {
+  NoteAllocation();
+  return __libc_calloc(count, size);
+}
+
+void* realloc(void* pointer, size_t size) noexcept {
+  NoteAllocation();
+  return __libc_realloc(pointer, size);
+}
+
+void free(void* pointer) noexcept {
+  NoteRelease(pointer);
+  __libc_free(pointer);
+}
+
+void* memalign(size_t alignment, size_t size) noexcept {
+  NoteAllocation();
+  return __libc_memalign(alignment, size);
+}
+
+void* aligned_alloc(size_t alignment, size_t size) noexcept {
+  NoteAllocation();
+  return __libc_memalign(alignment, size);
+}
+
+int posix_memalign(void** result, size_t alignment, size_t size) noexcept {
+  if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
+  NoteAllocation();
+  void* pointer = __libc_memalign(alignment, size);
+  if (!pointer) return ENOMEM;
+  *result = pointer;
+  return 0;
+}
+
+}  // extern "C"
+#endif
+
+namespace alloccount {
+
+bool Available() {
+#if ALLOCCOUNT_ACTIVE
+  return true;
+#else
+  return false;
+#endif
+}
+
+CountingScope::CountingScope() : allocationsAtStart_(gAllocations), releasesAtStart_(gReleases) { ++gDepth; }
+
+CountingScope::~CountingScope() { --gDepth; }
+
+long CountingScope::Allocations() const { return gAllocations - allocationsAtStart_; }
+
+long CountingScope::Releases() const { return gReleases - releasesAtStart_; }
+
+}  // namespace alloccount

@@ -1,0 +1,449 @@
+// MIDI through the effect as a host sees it: when queued input falls due, what is passed
+// on, what the outgoing records hold, and malformed event lists.
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "AllocationCounter.h"
+#include "HostFixture.h"
+
+namespace {
+
+struct Bytes {
+  int status;
+  int data1;
+  int data2;
+  bool operator==(const Bytes&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Bytes& b) {
+  return out << "{0x" << std::hex << b.status << std::dec << ", " << b.data1 << ", " << b.data2 << "}";
+}
+
+struct Timed {
+  std::int64_t sample;
+  Bytes bytes;
+  bool operator==(const Timed&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Timed& t) { return out << "sample " << t.sample << " " << t.bytes; }
+
+VstMidiEvent Event(Bytes b, VstInt32 offset = 0) {
+  return mhost::Host::Midi(static_cast<std::uint8_t>(b.status), static_cast<std::uint8_t>(b.data1),
+                           static_cast<std::uint8_t>(b.data2), offset);
+}
+
+Bytes BytesOf(const VstMidiEvent& e) {
+  return {static_cast<std::uint8_t>(e.midiData[0]), static_cast<std::uint8_t>(e.midiData[1]),
+          static_cast<std::uint8_t>(e.midiData[2])};
+}
+
+// 251 distinct note-offs: channel and note together count 0 to 250.
+Bytes NumberedNoteOff(int i) { return {0x80 + i / 128, i % 128, 64}; }
+
+// An event list laid out as hosts lay it out, with entries of any kind, including none.
+class EventList {
+ public:
+  explicit EventList(std::vector<VstEvent*> entries)
+      : storage_(sizeof(VstEvents) + entries.size() * sizeof(VstEvent*)) {
+    list()->numEvents = static_cast<VstInt32>(entries.size());
+    list()->reserved = 0;
+    VstEvent** slots = list()->events;
+    for (std::size_t i = 0; i < entries.size(); ++i) slots[i] = entries[i];
+  }
+  VstEvents* list() { return reinterpret_cast<VstEvents*>(storage_.data()); }
+
+ private:
+  std::vector<unsigned char> storage_;
+};
+
+VstEvent* Entry(VstMidiEvent& e) { return reinterpret_cast<VstEvent*>(&e); }
+
+class MidiTest : public HostTest {
+ protected:
+  std::vector<Bytes> Received() const {
+    std::vector<Bytes> out;
+    for (const auto& m : host->MidiReceived()) out.push_back(BytesOf(m.event));
+    return out;
+  }
+
+  // What left, with the sample at which it left (exact when run in 1-sample blocks).
+  std::vector<Timed> ReceivedTimed() const {
+    std::vector<Timed> out;
+    for (const auto& m : host->MidiReceived()) out.push_back({m.atSample, BytesOf(m.event)});
+    return out;
+  }
+
+  void Send(const std::vector<Bytes>& messages, VstInt32 offset = 0) {
+    std::vector<VstMidiEvent> events;
+    for (const Bytes& b : messages) events.push_back(Event(b, offset));
+    ASSERT_EQ(host->SendEvents(events), 1);
+  }
+};
+
+TEST_F(MidiTest, EventFallsDueOneSampleAheadOfItsOffset) {
+  struct Case {
+    VstInt32 offset;
+    std::int64_t sample;
+  };
+  const Case cases[] = {{0, 0}, {1, 0}, {2, 1}, {5, 4}, {511, 510}};
+  std::vector<VstMidiEvent> events;
+  std::vector<Timed> expected;
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+    events.push_back(Event({0x80, i, 64}, cases[i].offset));
+    expected.push_back({cases[i].sample, {0x80, i, 64}});
+  }
+  host->SendEvents(events);
+  host->RunSamples(520);
+  // Offsets 0 and 1 fall due together and leave in the order they came.
+  EXPECT_EQ(ReceivedTimed(), expected);
+}
+
+TEST_F(MidiTest, CountdownGoesOnInTheFollowingBlock) {
+  Send({{0x80, 60, 64}}, 600);
+  host->ProcessReplacing(512);
+  EXPECT_TRUE(Received().empty());
+  host->RunSamples(512);  // the second block, sample by sample
+  EXPECT_EQ(ReceivedTimed(), (std::vector<Timed>{{512 + 87, {0x80, 60, 64}}}));
+}
+
+TEST_F(MidiTest, PendingEventsSurviveSuspendAndResume) {
+  Send({{0x80, 60, 64}}, 10);
+  host->RunSamples(3);
+  host->Dispatch(effMainsChanged, 0, 0);
+  host->Dispatch(effMainsChanged, 0, 1);
+  host->RunSamples(10);
+  EXPECT_EQ(ReceivedTimed(), (std::vector<Timed>{{9, {0x80, 60, 64}}}));
+}
+
+TEST_F(MidiTest, AtMost250EventsWaitAndTheRestAreDropped) {
+  std::vector<Bytes> messages;
+  for (int i = 0; i < 251; ++i) messages.push_back(NumberedNoteOff(i));
+  Send(messages);
+  host->RunSamples(1);
+  std::vector<Bytes> first250(messages.begin(), messages.end() - 1);
+  EXPECT_EQ(Received(), first250);
+
+  // Once handled, the slots take events again.
+  host->ClearRecords();
+  Send({{0x80, 1, 2}});
+  host->RunSamples(1);
+  EXPECT_EQ(Received(), (std::vector<Bytes>{{0x80, 1, 2}}));
+}
+
+TEST_F(MidiTest, WhileTheQueueIsFullLaterDeliveriesAreDropped) {
+  std::vector<Bytes> messages;
+  for (int i = 0; i < 250; ++i) messages.push_back(NumberedNoteOff(i));
+  Send(messages, 3);
+  Send({{0x8F, 1, 1}});  // no room: dropped although it would fall due first
+  host->RunSamples(3);
+  EXPECT_EQ(Received(), messages);
+  Send({{0x8F, 2, 2}});
+  host->RunSamples(1);
+  EXPECT_EQ(ReceivedTimed().back(), (Timed{3, {0x8F, 2, 2}}));
+}
+
+TEST(MidiNotes, NoteOnsStayNoteOffsLeaveUnchanged) {
+  struct Case {
+    Bytes in;
+    std::vector<Bytes> out;
+  };
+  const Case cases[] = {
+      {{0x90, 60, 100}, {}},
+      {{0x90, 0xBC, 100}, {}},
+      {{0x90, 60, 0}, {{0x80, 60, 0}}},
+      {{0x9F, 60, 0x80}, {{0x8F, 60, 0}}},  // velocity 0x80 is 0 modulo 128
+      {{0x81, 60, 64}, {{0x81, 60, 64}}},   // also when 60 is not held
+      {{0x85, 0xBC, 0xC0}, {{0x85, 60, 64}}},
+  };
+  for (const Case& c : cases) {
+    mhost::Host host(PluginPath());
+    ASSERT_TRUE(host.Create());
+    host.SendEvents({Event(c.in)});
+    host.RunSamples(2);
+    std::vector<Bytes> out;
+    for (const auto& m : host.MidiReceived()) out.push_back(BytesOf(m.event));
+    EXPECT_EQ(out, c.out) << "in " << c.in;
+  }
+}
+
+TEST(MidiNotes, ReleaseOfAHeldNoteLeaves) {
+  mhost::Host host(PluginPath());
+  ASSERT_TRUE(host.Create());
+  host.SendEvents({Event({0x90, 60, 100}), Event({0x90, 60, 0}, 3)});
+  host.RunSamples(5);
+  ASSERT_EQ(host.MidiReceived().size(), 1u);
+  EXPECT_EQ(BytesOf(host.MidiReceived()[0].event), (Bytes{0x80, 60, 0}));
+  EXPECT_EQ(host.MidiReceived()[0].atSample, 2);
+}
+
+// Note-offs leave whatever parameter 1 says; the other channel messages only while it is
+// above 0, keeping channel and data (the two-byte ones with data 2 as 0).
+TEST(MidiChannelMessages, PassOnWhileParameter1IsAbove0) {
+  struct Case {
+    Bytes in;
+    Bytes out;
+    bool note;
+  };
+  const Case messages[] = {
+      {{0xA1, 60, 30}, {0xA1, 60, 30}, false},  {{0xB3, 7, 100}, {0xB3, 7, 100}, false},
+      {{0xB3, 0x87, 0xE4}, {0xB3, 7, 100}, false}, {{0xC2, 5, 77}, {0xC2, 5, 0}, false},
+      {{0xD0, 40, 99}, {0xD0, 40, 0}, false},  {{0xE5, 0, 64}, {0xE5, 0, 64}, false},
+      {{0xEF, 0x7F, 0x7F}, {0xEF, 0x7F, 0x7F}, false}, {{0x80, 60, 64}, {0x80, 60, 64}, true},
+  };
+  for (float p1 : {0.f, 1e-6f, 0.1f, 0.5f, 1.f}) {
+    mhost::Host host(PluginPath());
+    ASSERT_TRUE(host.Create());
+    host.SetParameter(1, p1);
+    std::vector<VstMidiEvent> events;
+    std::vector<Bytes> expected;
+    for (const Case& m : messages) {
+      events.push_back(Event(m.in));
+      if (m.note || p1 > 0) expected.push_back(m.out);
+    }
+    host.SendEvents(events);
+    host.RunSamples(1);
+    std::vector<Bytes> out;
+    for (const auto& m : host.MidiReceived()) out.push_back(BytesOf(m.event));
+    EXPECT_EQ(out, expected) << "parameter 1 at " << p1;
+  }
+}
+
+TEST_F(MidiTest, Parameter1CountsWhenTheEventFallsDue) {
+  host->SetParameter(1, 0);
+  Send({{0xB3, 7, 100}}, 5);  // due at sample 4
+  host->RunSamples(2);
+  Send({{0xB4, 7, 100}}, 5);  // due at sample 6
+  host->RunSamples(1);
+  host->SetParameter(1, 1);
+  host->RunSamples(2);
+  host->SetParameter(1, 0);
+  host->RunSamples(10);
+  EXPECT_EQ(ReceivedTimed(), (std::vector<Timed>{{4, {0xB3, 7, 100}}}));
+}
+
+TEST_F(MidiTest, SystemAndStatuslessBytesAreDroppedAndFreeTheirSlots) {
+  host->SetParameter(1, 1);
+  const int statuses[] = {0xF8, 0xF0, 0xF7, 0xF2, 0xFF, 0x00, 0x3C, 0x7F};
+  std::vector<Bytes> junk;
+  for (int i = 0; i < 250; ++i) junk.push_back({statuses[i % std::size(statuses)], 60, 64});
+  Send(junk);
+  host->RunSamples(1);
+  EXPECT_TRUE(Received().empty());
+  // All 250 slots are free again.
+  std::vector<Bytes> messages;
+  for (int i = 0; i < 250; ++i) messages.push_back(NumberedNoteOff(i));
+  Send(messages);
+  host->RunSamples(1);
+  EXPECT_EQ(Received(), messages);
+}
+
+// Whatever the incoming record held, an outgoing one differs from the all-zero record
+// only in type, byteSize and the three message bytes, and comes as a one-event list.
+TEST_F(MidiTest, OutgoingRecordsCarryTheFixedFields) {
+  host->SetParameter(1, 1);
+  std::vector<VstMidiEvent> events;
+  for (Bytes b : {Bytes{0x80, 60, 64}, Bytes{0x90, 61, 0}, Bytes{0xB3, 7, 100}, Bytes{0xC2, 5, 9}}) {
+    VstMidiEvent e = Event(b, 2);
+    e.byteSize = 32;
+    e.flags = 1;
+    e.noteLength = 480;
+    e.noteOffset = 7;
+    e.midiData[3] = 0x55;
+    e.detune = -12;
+    e.noteOffVelocity = 33;
+    e.reserved1 = 1;
+    e.reserved2 = 2;
+    events.push_back(e);
+  }
+  host->SendEvents(events);
+  host->RunSamples(3);
+  const auto received = host->MidiReceived();
+  ASSERT_EQ(received.size(), 4u);
+  for (const auto& m : received) {
+    const VstMidiEvent& e = m.event;
+    SCOPED_TRACE(::testing::Message() << BytesOf(e));
+    EXPECT_EQ(m.listSize, 1);
+    EXPECT_EQ(e.type, kVstMidiType);
+    EXPECT_EQ(e.byteSize, 24);
+    EXPECT_EQ(e.deltaFrames, 0);
+    EXPECT_EQ(e.flags, 0);
+    EXPECT_EQ(e.noteLength, 0);
+    EXPECT_EQ(e.noteOffset, 0);
+    EXPECT_EQ(e.midiData[3], 0);
+    EXPECT_EQ(e.detune, 0);
+    EXPECT_EQ(e.noteOffVelocity, 0);
+    EXPECT_EQ(e.reserved1, 0);
+    EXPECT_EQ(e.reserved2, 0);
+  }
+}
+
+// A negative offset falls due at the first sample, like 0; -99 must not leave a counted
+// event in a slot that looks free.
+TEST_F(MidiTest, NegativeOffsetsFallDueAtTheFirstSample) {
+  const VstInt32 offsets[] = {-1, -99, -100, INT_MIN};
+  std::vector<VstMidiEvent> events;
+  std::vector<Timed> expected;
+  for (int i = 0; i < static_cast<int>(std::size(offsets)); ++i) {
+    events.push_back(Event({0x80, i, 64}, offsets[i]));
+    expected.push_back({0, {0x80, i, 64}});
+  }
+  events.push_back(Event({0x80, 100, 64}, 3));
+  expected.push_back({2, {0x80, 100, 64}});
+  host->SendEvents(events);
+  host->RunSamples(4);
+  EXPECT_EQ(ReceivedTimed(), expected);
+
+  host->ClearRecords();
+  std::vector<Bytes> messages;
+  for (int i = 0; i < 250; ++i) messages.push_back(NumberedNoteOff(i));
+  Send(messages, -99);
+  host->RunSamples(1);
+  EXPECT_EQ(Received(), messages);
+  host->ClearRecords();
+  Send({{0x80, 1, 2}}, 1);  // nothing is left counted: there is room again
+  host->RunSamples(1);
+  EXPECT_EQ(Received(), (std::vector<Bytes>{{0x80, 1, 2}}));
+}
+
+TEST_F(MidiTest, EmptyAndMalformedListsAreIgnored) {
+  EXPECT_EQ(host->SendEventList(nullptr), 1);
+  VstMidiEvent noteOff = Event({0x80, 60, 64});
+  for (VstInt32 count : {0, -1, INT_MIN}) {
+    EventList list({Entry(noteOff)});
+    list.list()->numEvents = count;
+    EXPECT_EQ(host->SendEventList(list.list()), 1) << "numEvents " << count;
+  }
+  host->RunSamples(2);
+  EXPECT_TRUE(Received().empty());
+}
+
+// Entries that are not MIDI are read no further than their type: each of these short
+// records is only as long as that (the address sanitizer build catches a longer read).
+TEST_F(MidiTest, NullAndNonMidiEntriesTakeNoSlot) {
+  auto sysex = std::make_unique<VstInt32[]>(1);
+  sysex[0] = kVstSysExType;
+  auto unknown = std::make_unique<VstInt32[]>(1);
+  unknown[0] = 99;
+  VstMidiEvent first = Event({0x80, 60, 64});
+  VstMidiEvent second = Event({0x81, 61, 65});
+  EventList list({Entry(first), nullptr, reinterpret_cast<VstEvent*>(sysex.get()),
+                  reinterpret_cast<VstEvent*>(unknown.get()), Entry(second)});
+  EXPECT_EQ(host->SendEventList(list.list()), 1);
+  host->RunSamples(1);
+  EXPECT_EQ(Received(), (std::vector<Bytes>{{0x80, 60, 64}, {0x81, 61, 65}}));
+}
+
+// The host may reuse or free its records as soon as the delivery returns.
+TEST_F(MidiTest, DeliveredRecordsAreCopied) {
+  auto record = std::make_unique<VstMidiEvent>(Event({0x80, 60, 64}, 2));
+  {
+    EventList list({Entry(*record)});
+    host->SendEventList(list.list());
+  }
+  std::memset(record.get(), 0xFF, sizeof *record);
+  record.reset();
+  host->RunSamples(3);
+  EXPECT_EQ(ReceivedTimed(), (std::vector<Timed>{{1, {0x80, 60, 64}}}));
+}
+
+// A host of its own that records into fixed storage, so that only the plug-in's
+// allocations are counted on the processing thread.
+namespace quiet {
+
+VstTimeInfo gTime{};
+int gMessages = 0;
+int gNoteOns = 0;
+
+VstIntPtr VSTCALLBACK Callback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float) {
+  switch (opcode) {
+    case audioMasterVersion:
+      return 2400;
+    case audioMasterGetTime:
+      return reinterpret_cast<VstIntPtr>(&gTime);
+    case audioMasterProcessEvents: {
+      auto* list = static_cast<VstEvents*>(ptr);
+      const auto* e = reinterpret_cast<const VstMidiEvent*>(list->events[0]);
+      ++gMessages;
+      if ((static_cast<std::uint8_t>(e->midiData[0]) & 0xF0) == 0x90) ++gNoteOns;
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}
+
+}  // namespace quiet
+
+TEST(AudioPath, AllocatesNothing) {
+  if (!alloccount::Available()) GTEST_SKIP() << "allocation counting needs glibc and no sanitizer allocator";
+  mhost::Library library(PluginPath());
+  ASSERT_TRUE(library.Loaded()) << library.Error();
+  AEffect* effect = library.Entry()(&quiet::Callback);
+  ASSERT_NE(effect, nullptr);
+  quiet::gTime = VstTimeInfo{};
+  quiet::gTime.tempo = 120;
+  quiet::gTime.sampleRate = 44100;
+  quiet::gTime.flags = kVstTempoValid | kVstPpqPosValid | kVstTransportPlaying;
+  effect->setParameter(effect, 2, 0.125f);  // short steps: many note-ons and note-offs
+  effect->setParameter(effect, 3, 1);
+  for (int step = 0; step < 8; ++step) effect->setParameter(effect, 10 + step, 1);
+
+  // Everything the host hands over is made before counting starts.
+  VstMidiEvent noteOns[] = {Event({0x90, 60, 100}, 5), Event({0x90, 64, 90}, 300)};
+  VstMidiEvent others[] = {Event({0x80, 64, 0}, 7), Event({0xB0, 7, 100}, 8), Event({0xE0, 0, 64}, 9),
+                           Event({0xF8, 0, 0}, 10), Event({0x90, 64, 90}, 700)};
+  auto sysex = std::make_unique<VstInt32[]>(1);
+  sysex[0] = kVstSysExType;
+  EventList first({Entry(noteOns[0]), Entry(noteOns[1])});
+  EventList second({Entry(others[0]), Entry(others[1]), Entry(others[2]), Entry(others[3]), Entry(others[4]),
+                    reinterpret_cast<VstEvent*>(sysex.get()), nullptr});
+  constexpr VstInt32 kFrames = 512;
+  std::vector<float> buffers[4];
+  for (auto& b : buffers) b.assign(kFrames, 0.25f);
+  float* inputs[2] = {buffers[0].data(), buffers[1].data()};
+  float* outputs[2] = {buffers[2].data(), buffers[3].data()};
+  quiet::gMessages = quiet::gNoteOns = 0;
+
+  long allocations = 0, releases = 0;
+  {
+    alloccount::CountingScope counting;
+    for (int block = 0; block < 200; ++block) {
+      if (block % 20 == 0) effect->dispatcher(effect, effProcessEvents, 0, 0, first.list(), 0);
+      if (block % 20 == 10) effect->dispatcher(effect, effProcessEvents, 0, 0, second.list(), 0);
+      if (block == 50) effect->setParameter(effect, 1, 1);  // pass channel messages on
+      if (block % 50 == 49)
+        effect->process(effect, inputs, outputs, kFrames);
+      else
+        effect->processReplacing(effect, inputs, outputs, kFrames);
+      quiet::gTime.samplePos += kFrames;
+      quiet::gTime.ppqPos = quiet::gTime.samplePos / 22050.0;
+    }
+    allocations = counting.Allocations();
+    releases = counting.Releases();
+  }
+  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(releases, 0);
+  EXPECT_GT(quiet::gNoteOns, 0) << "the sequencer played nothing: the test covers too little";
+  EXPECT_GT(quiet::gMessages, quiet::gNoteOns);
+  effect->dispatcher(effect, effClose, 0, 0, nullptr, 0);
+}
+
+// The counter itself: without this the test above could pass by counting nothing.
+TEST(AudioPath, AllocationCounterSeesThePluginsAllocations) {
+  if (!alloccount::Available()) GTEST_SKIP() << "allocation counting needs glibc and no sanitizer allocator";
+  mhost::Library library(PluginPath());
+  ASSERT_TRUE(library.Loaded()) << library.Error();
+  alloccount::CountingScope counting;
+  AEffect* effect = library.Entry()(&quiet::Callback);  // creation takes all the memory
+  ASSERT_NE(effect, nullptr);
+  EXPECT_GE(counting.Allocations(), 251);  // the event records alone
+  effect->dispatcher(effect, effClose, 0, 0, nullptr, 0);
+  EXPECT_GT(counting.Releases(), 0);
+}
+
+}  // namespace
