@@ -1,0 +1,5 @@
+# 64-bit Windows: cmake -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake
+set(MOLTREVANIC_MINGW_TRIPLE x86_64-w64-mingw32)
+set(MOLTREVANIC_MINGW_PROCESSOR AMD64)
+set(MOLTREVANIC_WINEARCH win64)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
