@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite: the plain build with warnings as errors,
-# then the same tests under the address and undefined-behaviour sanitizers, then the Windows
-# DLLs (32 and 64 bit, cross-built with mingw-w64) with their tests run under Wine.
+# then the same tests under the address and undefined-behaviour sanitizers and under the
+# thread sanitizer, then the Windows DLLs (32 and 64 bit, cross-built with mingw-w64) with their tests run under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
@@ -20,6 +20,8 @@ run_suite build -DMOLTREVANIC_WERROR=ON
 echo "== address and undefined-behaviour sanitizers"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build-asan -DMOLTREVANIC_WERROR=ON -DMOLTREVANIC_SANITIZE=address,undefined
+echo "== thread sanitizer"
+TSAN_OPTIONS=halt_on_error=1 run_suite build-tsan -DMOLTREVANIC_WERROR=ON -DMOLTREVANIC_SANITIZE=thread
 echo "== 32-bit Windows, tests under Wine"
 run_suite build-win32 -DMOLTREVANIC_WERROR=ON -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-i686.cmake"
 echo "== 64-bit Windows, tests under Wine"
