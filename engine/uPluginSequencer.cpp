@@ -189,7 +189,11 @@ void APlugin::Tick() {
   // Aligned to the host's grid a step starts on its sample or not at all (the next block
   // realigns); running free, a step whose time has passed starts as soon as it may.
   bool due = RunningFree ? late >= 0 : late == 0;
-  if (due && StepHoldoff == 0 && SamplesPerStep > 0) {
+  if (due && SamplesPerStep <= 0) {
+    // No step length: the overdue step waits at "now", so that however long this lasts it
+    // never ages into looking like a future one on the wrapping clock.
+    NextStepAt = WrapAdd(SampleCounter, offset);
+  } else if (due && StepHoldoff == 0) {
     StartStep();
     StepHoldoff = offset + kHoldoffSamples;
   }
