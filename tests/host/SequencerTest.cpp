@@ -248,6 +248,33 @@ TEST_F(AlignedSequencerTest, TwoStepsInOneBlockGetTheSameNumber) {
   EXPECT_EQ(StepMessages(), both);
 }
 
+TEST_F(SequencerTest, OutputOrderRoundsToTheNearestOrderAtEveryStepEnd) {
+  // After the first step ends, the second step plays the first entry of the sorted list.
+  struct Case {
+    float outputPriority;
+    int first;
+  } cases[] = {{0, 60}, {0.2f, 60}, {0.25f, 67}, {0.5f, 67}, {0.75f, 67}, {0.8f, 64}, {1, 64}};
+  for (const Case& c : cases) {
+    Reset();
+    host->SetParameter(1, c.outputPriority);
+    Hold({64, 60, 67});
+    RunUntil(kFirstStep + kStep + 1);
+    Messages second = StepMessagesBetween(kFirstStep + kStep, kFirstStep + kStep + 1);
+    EXPECT_EQ(second, (Messages{On(kFirstStep + kStep, c.first, 127)})) << "Output Prioity " << c.outputPriority;
+  }
+}
+
+TEST_F(AlignedSequencerTest, ABlockOfNoSamplesStillAlignsTheNextStep) {
+  host->transport.Set(120, kGridRate, true, 0.25);  // half a step before grid point 1
+  host->ClearRecords();
+  host->ProcessReplacing(0);
+  EXPECT_EQ(host->CountCalls(audioMasterGetTime), 1);
+  host->transport.Set(120, kGridRate, false);
+  Hold({60});
+  RunUntil(kGrid);
+  EXPECT_EQ(NoteOnSamples(), std::vector<std::int64_t>{kGrid / 2 - 1});
+}
+
 TEST_F(SequencerTest, ProcessTakesTheStepLengthOnceAndAccumulates) {
   Hold({60});
   RunUntil(kFirstStep + 1, false);
