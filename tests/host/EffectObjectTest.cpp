@@ -161,3 +161,20 @@ TEST(EntryPoint, TwoInstancesAreIndependent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HostTest, EditorRectangleIsEmptyBeforeTheFirstOpen) {
+  ERect* rect = nullptr;
+  EXPECT_EQ(host->Dispatch(effEditGetRect, 0, 0, &rect), 1);
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(rect->top, 0);
+  EXPECT_EQ(rect->left, 0);
+  EXPECT_EQ(rect->bottom, 0);
+  EXPECT_EQ(rect->right, 0);
+  EXPECT_EQ(host->Dispatch(effEditGetRect, 0, 0, nullptr), 0) << "no place for the answer";
+  EXPECT_EQ(host->Dispatch(effEditIdle), 0);
+  EXPECT_EQ(host->Dispatch(effEditClose), 0);
+}
+
+}  // namespace
