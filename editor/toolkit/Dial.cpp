@@ -1,0 +1,175 @@
+#include "Dial.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace tk {
+
+namespace {
+
+double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
+
+}  // namespace
+
+TDIBDial::TDIBDial(TForm* owner, TWinControl* parent) : TControl(owner, parent), repeat_(owner) {
+  repeat_.SetEnabled(false);
+  repeat_.SetInterval(kRepeatMs);
+  repeat_.OnTimer = [this](TObject*) { StepTowardTarget(); };
+}
+
+int TDIBDial::Clamp(int position) const {
+  // A range given upside down holds Min only.
+  return std::clamp(position, min_, std::max(min_, max_));
+}
+
+void TDIBDial::SetMin(int min) {
+  min_ = min;
+  if (!Loading()) position_ = Clamp(position_);
+  Invalidate();
+}
+
+void TDIBDial::SetMax(int max) {
+  max_ = max;
+  if (!Loading()) position_ = Clamp(position_);
+  Invalidate();
+}
+
+void TDIBDial::SetPosition(int position) {
+  if (Loading()) {
+    position_ = position;
+    return;
+  }
+  position_ = Clamp(position);
+  Invalidate();
+  if (OnChange) OnChange(this);
+}
+
+void TDIBDial::SetImageList(TDIBImageList* images) {
+  images_ = images;
+  FitToBody();
+  Invalidate();
+}
+
+void TDIBDial::SetIndexMain(int index) {
+  indexMain_ = index;
+  FitToBody();
+  Invalidate();
+}
+
+void TDIBDial::SetIndexPointer(int index) {
+  indexPointer_ = index;
+  Invalidate();
+}
+
+void TDIBDial::SetPointerAngles(int start, int range) {
+  start_ = start;
+  range_ = range;
+  Invalidate();
+}
+
+void TDIBDial::SetPointerRadius(int radius) {
+  radius_ = radius;
+  Invalidate();
+}
+
+void TDIBDial::SetPointerRotate(bool rotate) {
+  rotate_ = rotate;
+  Invalidate();
+}
+
+void TDIBDial::Loaded() {
+  position_ = Clamp(position_);
+  FitToBody();
+}
+
+void TDIBDial::FitToBody() {
+  // The knob takes the size of its body picture.
+  if (Loading()) return;
+  if (const TDIBPicture* body = images_ ? images_->Picture(indexMain_) : nullptr)
+    SetBounds(Left(), Top(), body->Width(), body->Height());
+}
+
+int TDIBDial::PointerAngle() const {
+  long long span = std::max(min_, max_) - static_cast<long long>(min_);
+  long long a = span > 0 ? (static_cast<long long>(position_) - min_) * 360 / span : 0;
+  long long angle = (start_ + a * range_ / 360) % 360;
+  return static_cast<int>(angle < 0 ? angle + 360 : angle);
+}
+
+int TDIBDial::PositionAtAngle(double degrees) const {
+  int top = std::max(min_, max_);
+  if (top == min_ || range_ <= 0) return position_;
+  double turn = std::fmod(degrees - start_, 360.0);
+  if (turn < 0) turn += 360.0;
+  if (turn > range_) return turn - range_ < 360.0 - turn ? top : min_;
+  double span = static_cast<double>(top) - min_;
+  return Clamp(static_cast<int>(min_ + std::lround(turn * span / range_)));
+}
+
+double TDIBDial::PointerX() const { return Width() / 2.0 + radius_ * std::sin(Radians(PointerAngle())); }
+
+double TDIBDial::PointerY() const { return Height() / 2.0 - radius_ * std::cos(Radians(PointerAngle())); }
+
+double TDIBDial::AngleAt(int x, int y) const {
+  double dx = x - Width() / 2.0, dy = y - Height() / 2.0;
+  double degrees = std::atan2(dx, -dy) * 180.0 / std::numbers::pi;
+  return degrees < 0 ? degrees + 360.0 : degrees;
+}
+
+bool TDIBDial::OnPointer(int x, int y) const {
+  const TDIBPicture* pointer = images_ ? images_->Picture(indexPointer_) : nullptr;
+  // Pointers are a few pixels wide: a little slack makes them possible to catch.
+  double reach = (pointer ? std::max(pointer->Width(), pointer->Height()) / 2.0 : 1.0) + 2.0;
+  return std::hypot(x - PointerX(), y - PointerY()) <= reach;
+}
+
+void TDIBDial::Paint(TCanvas& canvas) {
+  if (!images_) return;
+  if (const TDIBPicture* body = images_->Picture(indexMain_)) canvas.Draw(0, 0, *body);
+  const TDIBPicture* pointer = images_->Picture(indexPointer_);
+  if (!pointer) return;
+  if (rotate_) {
+    canvas.DrawRotated(PointerX(), PointerY(), *pointer, PointerAngle());
+  } else {
+    canvas.Draw(static_cast<int>(std::lround(PointerX() - pointer->Width() / 2.0)),
+                static_cast<int>(std::lround(PointerY() - pointer->Height() / 2.0)), *pointer);
+  }
+}
+
+void TDIBDial::MouseDown(TMouseButton button, int x, int y, bool doubleClick) {
+  TControl::MouseDown(button, x, y, doubleClick);
+  if (button != TMouseButton::Left) return;
+  if (OnPointer(x, y)) {
+    gesture_ = TGesture::Dragging;
+    return;
+  }
+  gesture_ = TGesture::Stepping;
+  target_ = PositionAtAngle(AngleAt(x, y));
+  StepTowardTarget();
+  if (gesture_ == TGesture::Stepping) repeat_.SetEnabled(true);
+}
+
+void TDIBDial::MouseMove(int x, int y) {
+  if (gesture_ != TGesture::Dragging) return;
+  int position = PositionAtAngle(AngleAt(x, y));
+  if (position != position_) SetPosition(position);
+}
+
+void TDIBDial::MouseUp(TMouseButton button, int x, int y) {
+  TControl::MouseUp(button, x, y);
+  if (button != TMouseButton::Left) return;
+  gesture_ = TGesture::None;
+  repeat_.SetEnabled(false);
+}
+
+void TDIBDial::StepTowardTarget() {
+  if (gesture_ != TGesture::Stepping || position_ == target_) {
+    repeat_.SetEnabled(false);
+    if (gesture_ == TGesture::Stepping) gesture_ = TGesture::None;
+    return;
+  }
+  SetPosition(position_ + (target_ > position_ ? 1 : -1));
+}
+
+}  // namespace tk

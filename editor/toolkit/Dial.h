@@ -1,0 +1,91 @@
+// The skinned knob: a body picture with a pointer picture that orbits its centre.
+//
+// Position always lies within Min..Max: every assignment, by the mouse or by code, is
+// clamped, repaints the knob and fires OnChange, also when the position did not change.
+// While the form is loaded from layout data, assignments fire nothing, and the range is
+// applied once the layout is read (so Min, Max and Position may come in any order).
+//
+// Mouse: a press on the pointer and a move turn the knob to follow the pointer's angle
+// around the centre; a press elsewhere steps the position by one toward the pressed angle,
+// at once and then every 50 ms while the button is held, until it points there.
+#pragma once
+
+#include "Component.h"
+#include "DIBImages.h"
+#include "Timer.h"
+
+namespace tk {
+
+class TDIBDial : public TControl {
+ public:
+  static const char* KindName() { return "TDIBDial"; }
+  TDIBDial(TForm* owner, TWinControl* parent);
+
+  int Min() const { return min_; }
+  int Max() const { return max_; }
+  int Position() const { return position_; }
+  void SetMin(int min);
+  void SetMax(int max);
+  void SetPosition(int position);
+
+  TDIBImageList* ImageList() const { return images_; }
+  void SetImageList(TDIBImageList* images);
+  int IndexMain() const { return indexMain_; }
+  void SetIndexMain(int index);
+  int IndexPointer() const { return indexPointer_; }
+  void SetIndexPointer(int index);
+
+  // Degrees clockwise from 12 o'clock: the pointer's angle at Min, and how far it turns
+  // from Min to Max.
+  int PointerStart() const { return start_; }
+  int PointerRange() const { return range_; }
+  void SetPointerAngles(int start, int range);
+  int PointerRadius() const { return radius_; }
+  void SetPointerRadius(int radius);
+  bool PointerRotate() const { return rotate_; }
+  void SetPointerRotate(bool rotate);
+
+  TNotifyEvent OnChange;
+
+  // In whole degrees, with integer divisions that drop the remainder:
+  // a = (Position - Min) * 360 / (Max - Min); angle = (Start + a * Range / 360) mod 360.
+  int PointerAngle() const;
+  // The position whose pointer comes nearest to the angle (degrees clockwise from 12
+  // o'clock); an angle outside the pointer's sweep gives the nearer end.
+  int PositionAtAngle(double degrees) const;
+  // The pointer picture's centre in the knob's coordinates.
+  double PointerX() const;
+  double PointerY() const;
+
+  static constexpr int kRepeatMs = 50;
+
+  void Loaded() override;
+  void Paint(TCanvas& canvas) override;
+  void MouseDown(TMouseButton button, int x, int y, bool doubleClick) override;
+  void MouseMove(int x, int y) override;
+  void MouseUp(TMouseButton button, int x, int y) override;
+
+ private:
+  int Clamp(int position) const;
+  void FitToBody();
+  double AngleAt(int x, int y) const;
+  bool OnPointer(int x, int y) const;
+  void StepTowardTarget();
+
+  int min_ = 0;
+  int max_ = 100;
+  int position_ = 0;
+  TDIBImageList* images_ = nullptr;
+  int indexMain_ = -1;
+  int indexPointer_ = -1;
+  int start_ = 225;
+  int range_ = 270;
+  int radius_ = 10;
+  bool rotate_ = false;
+
+  enum class TGesture { None, Dragging, Stepping } gesture_ = TGesture::None;
+  int target_ = 0;
+  TTimer repeat_;
+};
+
+}  // namespace tk

@@ -1,0 +1,97 @@
+// The software canvas: blending, masked pictures with opacity, turned pictures and text
+// that stays inside its clip.
+#include "ToolkitFixture.h"
+
+namespace {
+
+using namespace tktest;
+
+TEST(Canvas, BlendRoundsAndKeepsTheTargetsAlpha) {
+  struct Case {
+    std::uint32_t dst, src;
+    unsigned a;
+    std::uint32_t expected;
+  } cases[] = {
+      {Rgb(0, 0, 0), Rgb(255, 255, 255), 255, Rgb(255, 255, 255)},
+      {Rgb(0, 0, 0), Rgb(255, 255, 255), 0, Rgb(0, 0, 0)},
+      {Rgb(0, 0, 0), Rgb(255, 255, 255), 128, Rgb(128, 128, 128)},
+      {Rgb(0, 0, 0), Rgb(255, 255, 255), 180, Rgb(180, 180, 180)},
+      {Rgb(100, 0, 200), Rgb(200, 255, 0), 64, Rgb(125, 64, 150)},
+      {0x12000000, 0xFFFFFFFF, 255, 0x12FFFFFF},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(tk::BlendPixel(c.dst, c.src, c.a), c.expected) << std::hex << c.dst << " " << c.src << " a " << std::dec << c.a;
+}
+
+TEST(Canvas, MaskAndOpacityMultiply) {
+  tk::TBitmap32 surface(4, 1);
+  tk::TCanvas canvas(surface, nullptr);
+  tk::TDIBPicture half = Solid(1, 1, 0x80FFFFFF, true);
+  canvas.Draw(0, 0, half);
+  canvas.Draw(1, 0, half, 128);
+  tk::TDIBPicture opaque = Solid(1, 1, 0x80FFFFFF, false);
+  canvas.Draw(2, 0, opaque, 128);
+  half.Opacity = 0;
+  canvas.Draw(3, 0, half);
+  EXPECT_EQ(surface.Pixel(0, 0), Rgb(128, 128, 128)) << "mask alone";
+  EXPECT_EQ(surface.Pixel(1, 0), Rgb(64, 64, 64)) << "mask and opacity";
+  EXPECT_EQ(surface.Pixel(2, 0), Rgb(128, 128, 128)) << "unmasked: opacity only";
+  EXPECT_EQ(surface.Pixel(3, 0), Rgb(0, 0, 0)) << "the picture's own opacity 0";
+}
+
+TEST(Canvas, TurnedPictureLiesAcross) {
+  tk::TBitmap32 surface(21, 21);
+  tk::TCanvas canvas(surface, nullptr);
+  tk::TDIBPicture bar = Solid(1, 5, Rgb(255, 255, 255), true);
+  canvas.DrawRotated(10.5, 10.5, bar, 0);
+  EXPECT_EQ(surface.Pixel(10, 8), Rgb(255, 255, 255));
+  EXPECT_EQ(surface.Pixel(8, 10), Rgb(0, 0, 0));
+  surface.Resize(21, 21);
+  canvas.DrawRotated(10.5, 10.5, bar, 90);
+  for (int x = 8; x <= 12; ++x) EXPECT_EQ(surface.Pixel(x, 10), Rgb(255, 255, 255)) << "x " << x;
+  EXPECT_EQ(surface.Pixel(13, 10), Rgb(0, 0, 0));
+  EXPECT_EQ(surface.Pixel(10, 8), Rgb(0, 0, 0));
+}
+
+TEST(Canvas, TextStaysInsideItsRectangle) {
+  tk::TBitmap32 surface(60, 40);
+  tk::TTextRenderer text;
+  tk::TCanvas canvas(surface, &text);
+  canvas.Font = tk::TFont{"Arial Black", 30, tk::clWhite, 0};
+  canvas.Brush.Color = tk::clBlack;
+  tk::TRect rect{10, 10, 30, 30};
+  canvas.TextRect(rect, 12, 8, "WW");
+  int inside = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 60; ++x) {
+      bool lit = surface.Pixel(x, y) != Rgb(0, 0, 0);
+      if (rect.Contains(x, y)) inside += lit;
+      else ASSERT_FALSE(lit) << "text outside its rectangle at " << x << ", " << y;
+    }
+  EXPECT_GT(inside, 50);
+}
+
+TEST(Canvas, FocusRectangleDrawnTwiceIsGone) {
+  tk::TBitmap32 surface(10, 10, Rgb(18, 18, 18));
+  tk::TCanvas canvas(surface, nullptr);
+  canvas.DrawFocusRect({1, 1, 9, 9});
+  EXPECT_EQ(surface.Pixel(1, 1), Rgb(18, 18, 18) ^ 0x00FFFFFF);
+  EXPECT_EQ(surface.Pixel(2, 1), Rgb(18, 18, 18));
+  EXPECT_EQ(surface.Pixel(4, 4), Rgb(18, 18, 18));
+  canvas.DrawFocusRect({1, 1, 9, 9});
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) ASSERT_EQ(surface.Pixel(x, y), Rgb(18, 18, 18)) << x << ", " << y;
+}
+
+TEST(Canvas, EmbeddedFontsMeasureLikeTheirMetrics) {
+  tk::TTextRenderer text;
+  tk::TFont regular{"MS Sans Serif", 11, tk::clBlack, 0};
+  tk::TFont heavy{"Arial Black", 11, tk::clBlack, 0};
+  EXPECT_EQ(text.Ascent(regular), 10);
+  EXPECT_GT(text.TextWidth(regular, "Gate On/Off"), 40);
+  EXPECT_LT(text.TextWidth(regular, "Gate On/Off"), 70);
+  EXPECT_GT(text.TextWidth(heavy, "mmmm"), text.TextWidth(regular, "mmmm")) << "the bold face is wider";
+  EXPECT_EQ(text.TextWidth(regular, ""), 0);
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// The X11 backend in a real X server: Xvfb, started by the test on a display number of its
+// own choosing, a parent window standing for the host's, a click through XTest and the
+// repainted pixel read back with XGetImage.
+// The toolkit and GoogleTest come before Xlib, whose macros (None, Bool, Expose) would
+// clash with their names.
+#include "ToolkitFixture.h"
+#include "X11Backend.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+using namespace tktest;
+
+std::string FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= dirs.size()) {
+    std::size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string candidate = dirs.substr(start, end - start) + "/" + name;
+    if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return "";
+}
+
+// An Xvfb that picks a free display itself (-displayfd) and is stopped with the test.
+class TXvfb {
+ public:
+  explicit TXvfb(const std::string& program) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::string fd = std::to_string(fds[1]);
+    const char* argv[] = {program.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
+                          nullptr};
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string number;
+    pollfd wait{fds[0], POLLIN, 0};
+    char c = 0;
+    while (pid_ > 0 && poll(&wait, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty()) name_ = ":" + number;
+  }
+  ~TXvfb() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& Name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+int hostErrors = 0;
+int HostErrorHandler(Display*, XErrorEvent*) {
+  ++hostErrors;
+  return 0;
+}
+
+class X11WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string program = FindProgram("Xvfb");
+    if (program.empty()) GTEST_SKIP() << "Xvfb is not installed (tools/deps.sh installs it): no real X11 window tested";
+    Server = std::make_unique<TXvfb>(program);
+    ASSERT_FALSE(Server->Name().empty()) << "Xvfb did not start";
+    Host = XOpenDisplay(Server->Name().c_str());
+    ASSERT_NE(Host, nullptr) << Server->Name();
+    int event = 0, error = 0, major = 0, minor = 0;
+    ASSERT_TRUE(XTestQueryExtension(Host, &event, &error, &major, &minor)) << "no XTest in Xvfb";
+    // The host's window at the root's top-left: no window manager moves it.
+    Parent = XCreateSimpleWindow(Host, DefaultRootWindow(Host), 0, 0, 200, 150, 0, 0, 0x808080);
+    XMapWindow(Host, Parent);
+    XSync(Host, False);
+    hostErrors = 0;
+    PreviousHandler = XSetErrorHandler(&HostErrorHandler);
+  }
+  void TearDown() override {
+    if (Host) {
+      XSetErrorHandler(PreviousHandler);
+      XCloseDisplay(Host);
+    }
+  }
+
+  // Pumps the form as a host's idle would until done() holds or two seconds pass.
+  template <class Done>
+  bool PumpUntil(tk::TForm& form, Done done) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < until) {
+      form.ProcessMessages();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+
+  unsigned long PixelOf(unsigned long window, int x, int y) {
+    XImage* image = XGetImage(Host, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return ~0ul;
+    unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return pixel;
+  }
+
+  std::unique_ptr<TXvfb> Server;
+  Display* Host = nullptr;
+  ::Window Parent = 0;
+  XErrorHandler PreviousHandler = nullptr;
+};
+
+TEST_F(X11WindowTest, ChildWindowRepaintsAfterAClick) {
+  auto backend = std::make_unique<tk::TX11Backend>(Server->Name().c_str());
+  tk::TX11Backend* x11 = backend.get();
+  tk::TForm form(reinterpret_cast<tk::TNativeHandle>(Parent), std::move(backend));
+  form.SetClientWidth(100);
+  form.SetClientHeight(80);
+  auto* button = form.Make<tk::TDIBImageContainer>("Button", &form);
+  button->SetBounds(10, 10, 40, 30);
+  button->SetColor(tk::clRed);
+  int clicks = 0;
+  button->OnClick = [&](tk::TObject*) {
+    ++clicks;
+    button->SetColor(tk::clBlue);
+  };
+  ASSERT_TRUE(form.CreateHandle());
+  form.MoveTo(20, 30);
+  ASSERT_NE(x11->Window(), 0u);
+  ASSERT_TRUE(PumpUntil(form, [&] { return PixelOf(x11->Window(), 25, 25) == 0xFF0000; }))
+      << "the form's face never reached the window: " << std::hex << PixelOf(x11->Window(), 25, 25);
+
+  XTestFakeMotionEvent(Host, DefaultScreen(Host), 20 + 25, 30 + 25, 0);
+  XTestFakeButtonEvent(Host, 1, True, 0);
+  XTestFakeButtonEvent(Host, 1, False, 0);
+  XSync(Host, False);
+  ASSERT_TRUE(PumpUntil(form, [&] { return clicks > 0 && PixelOf(x11->Window(), 25, 25) == 0x0000FF; }))
+      << "clicks " << clicks << ", pixel " << std::hex << PixelOf(x11->Window(), 25, 25);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(PixelOf(x11->Window(), 5, 5), 0xF0F0F0u) << "the form's own face, clBtnFace";
+  EXPECT_EQ(hostErrors, 0);
+}
+
+TEST_F(X11WindowTest, MissingParentFailsCleanlyAndLeavesTheHostsHandler) {
+  const auto missing = reinterpret_cast<tk::TNativeHandle>(std::uintptr_t{0x3FFFFFF});
+  tk::TForm form(missing, std::make_unique<tk::TX11Backend>(Server->Name().c_str()));
+  form.SetClientWidth(100);
+  form.SetClientHeight(80);
+  EXPECT_FALSE(form.CreateHandle());
+  EXPECT_FALSE(form.HandleAllocated());
+  form.ProcessMessages();
+  EXPECT_EQ(hostErrors, 0) << "our connection's errors stay ours";
+  // The host's own error still reaches the host's handler.
+  XMapWindow(Host, 0x3FFFFFF);
+  XSync(Host, False);
+  EXPECT_EQ(hostErrors, 1);
+  EXPECT_EQ(XSetErrorHandler(&HostErrorHandler), &HostErrorHandler) << "our handler is not left installed";
+}
+
+TEST_F(X11WindowTest, NoDisplayFailsCleanly) {
+  tk::TX11Backend backend(":987654");
+  EXPECT_FALSE(backend.CreateChild(reinterpret_cast<tk::TNativeHandle>(Parent), 10, 10));
+}
+
+}  // namespace
