@@ -67,7 +67,7 @@ int TCanvas::TextWidth(std::string_view text) const { return text_ ? text_->Text
 
 int TCanvas::TextHeight() const {
   // Liberation Sans's line (ascent plus descent) is 1.149 em, as Arial's.
-  return static_cast<int>(std::lround(Font.Height * 1.149));
+  return static_cast<int>(std::lround(std::clamp(Font.Height, 1, 256) * 1.149));
 }
 
 void TCanvas::TextOut(int x, int y, std::string_view text, int opacity) {

@@ -25,8 +25,12 @@ TControl::~TControl() {
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
-  width = std::max(width, 0);
-  height = std::max(height, 0);
+  // Native window coordinates are 16-bit on both platforms; within this range no sum of a
+  // position and a size can overflow.
+  left = std::clamp(left, -kMaxCoordinate, kMaxCoordinate);
+  top = std::clamp(top, -kMaxCoordinate, kMaxCoordinate);
+  width = std::clamp(width, 0, kMaxCoordinate);
+  height = std::clamp(height, 0, kMaxCoordinate);
   if (left == left_ && top == top_ && width == width_ && height == height_) return;
   Invalidate();
   left_ = left;

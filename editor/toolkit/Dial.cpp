@@ -69,7 +69,7 @@ void TDIBDial::SetPointerAngles(int start, int range) {
 }
 
 void TDIBDial::SetPointerRadius(int radius) {
-  radius_ = radius;
+  radius_ = std::clamp(radius, -kMaxCoordinate, kMaxCoordinate);
   Invalidate();
 }
 

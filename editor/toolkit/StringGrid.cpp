@@ -7,6 +7,8 @@ namespace tk {
 namespace {
 
 const std::string kNoText;
+// Bounds the cell store and keeps every cell's position within int.
+constexpr int kMaxCells = 4096;
 
 }  // namespace
 
@@ -16,8 +18,8 @@ TStringGrid::TStringGrid(TForm* owner, TWinControl* parent) : TWinControl(owner,
 }
 
 void TStringGrid::Reshape() {
-  colCount_ = std::max(colCount_, 0);
-  rowCount_ = std::max(rowCount_, 0);
+  colCount_ = std::clamp(colCount_, 0, kMaxCells);
+  rowCount_ = std::clamp(rowCount_, 0, kMaxCells);
   fixedCols_ = std::clamp(fixedCols_, 0, std::max(colCount_ - 1, 0));
   fixedRows_ = std::clamp(fixedRows_, 0, std::max(rowCount_ - 1, 0));
   cells_.resize(static_cast<std::size_t>(colCount_));
@@ -51,17 +53,17 @@ void TStringGrid::SetFixedRows(int count) {
 }
 
 void TStringGrid::SetDefaultColWidth(int width) {
-  colWidth_ = std::max(width, 0);
+  colWidth_ = std::clamp(width, 0, kMaxCoordinate);
   Invalidate();
 }
 
 void TStringGrid::SetDefaultRowHeight(int height) {
-  rowHeight_ = std::max(height, 0);
+  rowHeight_ = std::clamp(height, 0, kMaxCoordinate);
   Invalidate();
 }
 
 void TStringGrid::SetGridLineWidth(int width) {
-  lineWidth_ = std::max(width, 0);
+  lineWidth_ = std::clamp(width, 0, kMaxCoordinate);
   Invalidate();
 }
 

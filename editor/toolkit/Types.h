@@ -6,6 +6,9 @@
 
 namespace tk {
 
+// Positions and sizes of controls stay within this many pixels either way.
+constexpr int kMaxCoordinate = 32767;
+
 struct TPoint {
   int X = 0;
   int Y = 0;

@@ -1,8 +1,11 @@
 // The layout loader: components with their settings, handlers bound by name, the window's
 // fields, no event while loading, and a clear error for everything it does not know.
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "PngWriter.h"
 #include "ToolkitFixture.h"
 
 namespace {
@@ -125,6 +128,21 @@ TEST_F(LayoutTest, DrawsTheWindowFace) {
   EXPECT_EQ(screen.Pixel(50, 20), Rgb(0, 200, 0)) << "the knob's body";
   EXPECT_EQ(screen.Pixel(140, 70), Rgb(18, 18, 18)) << "the grid above the panel";
   EXPECT_EQ(screen.Pixel(10, 140), tk::ColorToPixel(tk::clSilver)) << "the form below the panel";
+}
+
+TEST_F(LayoutTest, WindowFaceWritesAsAPngThatReadsBack) {
+  ASSERT_TRUE(tk::LoadLayoutResource(*Window, TestResources(), "test.layout", Window->Bindings, Error)) << Error;
+  Window->Update();
+  std::string path = ::testing::TempDir() + "toolkit-test-window.png";
+  ASSERT_TRUE(tk::WritePng(Backend->Screen(), path)) << path;
+  std::ifstream file(path, std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  tk::TDIBPicture back;
+  ASSERT_TRUE(tk::DecodePng(bytes, false, back));
+  ASSERT_EQ(back.Width(), 240);
+  ASSERT_EQ(back.Height(), 160);
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 240; ++x) ASSERT_EQ(back.Pixels.Pixel(x, y), Backend->Screen().Pixel(x, y)) << x << ", " << y;
 }
 
 TEST_F(LayoutTest, EveryUnknownOrMisplacedThingIsAnError) {
