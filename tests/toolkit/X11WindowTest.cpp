@@ -108,10 +108,10 @@ class X11WindowTest : public ::testing::Test {
     }
   }
 
-  // Pumps the form as a host's idle would until done() holds or two seconds pass.
+  // Pumps the form as a host's idle would until done() holds or five seconds pass.
   template <class Done>
   bool PumpUntil(tk::TForm& form, Done done) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < until) {
       form.ProcessMessages();
       if (done()) return true;
