@@ -52,7 +52,7 @@ class SequencerClock : public ::testing::Test {
 TEST_F(SequencerClock, AnOverdueStepDoesNotAgeWhileThereIsNoStepLength) {
   gTime.tempo = 0;
   // Half the clock's range behind: compared on the wrapping clock it would look ahead.
-  plugin.SampleCounter = plugin.NextStepAt + std::numeric_limits<std::int32_t>::max() - 5;
+  plugin.SampleCounter = static_cast<std::int32_t>(static_cast<std::uint32_t>(plugin.NextStepAt) + 0x7FFFFFFAu);
   Run(64);
   EXPECT_TRUE(gNoteOns.empty());
   gTime.tempo = 120;
