@@ -55,9 +55,7 @@ bool TControl::Showing() const {
 }
 
 void TControl::SetFont(const TFont& font) {
-  if (font == font_) return;
-  font_ = font;
-  Invalidate();
+  ChangeSetting(font_, font);
 }
 
 void TControl::Invalidate() { InvalidateRect(ClientRect()); }
@@ -106,9 +104,7 @@ TWinControl::~TWinControl() {
 }
 
 void TWinControl::SetColor(TColor color) {
-  if (color == color_) return;
-  color_ = color;
-  Invalidate();
+  ChangeSetting(color_, color);
 }
 
 void TWinControl::SetFocus() {

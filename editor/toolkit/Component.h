@@ -95,6 +95,13 @@ class TControl : public TComponent {
  protected:
   // Fires OnClick, unless the form is being loaded.
   void Click();
+  // Settings follow one rule: an unchanged value does nothing, a new one repaints.
+  template <class T>
+  void ChangeSetting(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
+    Invalidate();
+  }
 
  private:
   friend class TForm;

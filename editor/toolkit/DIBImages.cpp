@@ -10,15 +10,11 @@ const TDIBPicture* TDIBImageList::Picture(int index) const {
 TDIBImageContainer::TDIBImageContainer(TForm* owner, TWinControl* parent) : TWinControl(owner, parent) {}
 
 void TDIBImageContainer::SetImageList(TDIBImageList* images) {
-  if (images == images_) return;
-  images_ = images;
-  Invalidate();
+  ChangeSetting(images_, images);
 }
 
 void TDIBImageContainer::SetIndexImage(int index) {
-  if (index == index_) return;
-  index_ = index;
-  Invalidate();
+  ChangeSetting(index_, index);
 }
 
 void TDIBImageContainer::Paint(TCanvas& canvas) {
@@ -29,15 +25,11 @@ void TDIBImageContainer::Paint(TCanvas& canvas) {
 }
 
 void TDIBImage::SetImageList(TDIBImageList* images) {
-  if (images == images_) return;
-  images_ = images;
-  Invalidate();
+  ChangeSetting(images_, images);
 }
 
 void TDIBImage::SetIndexMain(int index) {
-  if (index == index_) return;
-  index_ = index;
-  Invalidate();
+  ChangeSetting(index_, index);
 }
 
 void TDIBImage::Paint(TCanvas& canvas) {

@@ -5,21 +5,15 @@
 namespace tk {
 
 void TLabel::SetCaption(const std::string& caption) {
-  if (caption == caption_) return;
-  caption_ = caption;
-  Invalidate();
+  ChangeSetting(caption_, caption);
 }
 
 void TLabel::SetColor(TColor color) {
-  if (color == color_) return;
-  color_ = color;
-  Invalidate();
+  ChangeSetting(color_, color);
 }
 
 void TLabel::SetTransparent(bool transparent) {
-  if (transparent == transparent_) return;
-  transparent_ = transparent;
-  Invalidate();
+  ChangeSetting(transparent_, transparent);
 }
 
 void TLabel::Paint(TCanvas& canvas) { PaintText(canvas, 255); }
@@ -34,9 +28,7 @@ TDIBFadeLabel::TDIBFadeLabel(TForm* owner, TWinControl* parent) : TLabel(owner, 
 
 void TDIBFadeLabel::SetOpacity(int opacity) {
   opacity = std::clamp(opacity, 0, 255);
-  if (opacity == opacity_) return;
-  opacity_ = opacity;
-  Invalidate();
+  ChangeSetting(opacity_, opacity);
 }
 
 void TDIBFadeLabel::Paint(TCanvas& canvas) { PaintText(canvas, opacity_); }
