@@ -8,8 +8,6 @@
 
 namespace {
 
-void CopyText(char* destination, const char* text) { std::memcpy(destination, text, std::strlen(text) + 1); }
-
 constexpr const char* kCapabilities[] = {"receiveVstEvents", "receiveVstMidiEvent", "sendVstEvents",
                                          "sendVstMidiEvent", "receiveVstTimeInfo"};
 
@@ -91,17 +89,17 @@ bool APlugin::getOutputProperties(VstInt32 index, VstPinProperties* properties) 
 }
 
 bool APlugin::getEffectName(char* name) {
-  CopyText(name, "Moltrevanic");
+  std::strcpy(name, "Moltrevanic");
   return true;
 }
 
 bool APlugin::getVendorString(char* text) {
-  CopyText(text, "Quillet");
+  std::strcpy(text, "Quillet");
   return true;
 }
 
 bool APlugin::getProductString(char* text) {
-  CopyText(text, "Moltrevanic");
+  std::strcpy(text, "Moltrevanic");
   return true;
 }
 

@@ -23,8 +23,6 @@ void StoreProgramNumber(VstInt32& field, VstInt32 program) {
 
 bool IsParameter(VstInt32 index) { return index >= 0 && index < kNumParams; }
 
-void CopyText(char* destination, const char* text) { std::memcpy(destination, text, std::strlen(text) + 1); }
-
 // Copies at most a name field's characters and always ends with the zero.
 void CopyName(char* destination, const char* name) {
   int length = 0;
@@ -83,13 +81,13 @@ bool APlugin::getProgramNameIndexed(VstInt32 /*category*/, VstInt32 index, char*
   return true;
 }
 
-void APlugin::getParameterLabel(VstInt32 /*index*/, char* label) { CopyText(label, "%"); }
+void APlugin::getParameterLabel(VstInt32 /*index*/, char* label) { std::strcpy(label, "%"); }
 
 void APlugin::getParameterDisplay(VstInt32 index, char* text) {
   if (IsParameter(index))
     WriteParameterValue(Parameters[index].load(std::memory_order_relaxed), LoadTimeDecimalSeparator(), text);
   else
-    CopyText(text, kUndefinedParameter);
+    std::strcpy(text, kUndefinedParameter);
 }
 
 void APlugin::getParameterName(VstInt32 index, char* text) { WriteParameterName(index, text); }
