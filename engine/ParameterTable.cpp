@@ -2,8 +2,6 @@
 
 #include <bit>
 
-#include "uPlugin.h"
-
 namespace {
 
 enum class NameForm {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+constexpr int kNumParams = 90;
+
 constexpr int kMaxParameterNameLength = 25;     // "Note Matrix Step 8 Note 6"
 constexpr int kMaxParameterDisplayLength = 9;   // "undefined"
 constexpr const char* kUndefinedParameter = "undefined";

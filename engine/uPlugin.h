@@ -16,10 +16,10 @@
 #include <cstdint>
 
 #include "NoteBuffer.h"
+#include "ParameterTable.h"
 #include "vst/AudioEffectX.h"
 
 constexpr int kNumPrograms = 16;
-constexpr int kNumParams = 90;
 constexpr int kEventPoolSize = 251;     // record 0 carries output, 1 to 250 queue input
 constexpr int kMaxPendingEvents = 250;
 constexpr int kAllNotesOffIndex = 999;
