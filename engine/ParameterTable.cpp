@@ -17,25 +17,26 @@ struct ParameterFamily {
   NameForm form;
   const char* name;
   float value;  // the default; matrix cells take theirs from kDefaultNoteMatrix
+  int scale;    // knob position / scale = value; 0: no knob divides
 };
 
 // The names are the host's and the editor's vocabulary, typos and all.
 constexpr ParameterFamily kParameterTable[] = {
-    {0, 1, NameForm::Fixed, "Input Prioity", 0},
-    {1, 1, NameForm::Fixed, "Output Prioity", 0},
-    {2, 1, NameForm::Fixed, "Sync", 0.5f},
-    {3, 1, NameForm::Fixed, "Sync On/Off", 1},
-    {4, 1, NameForm::Fixed, "Tempo", 0},
-    {5, 1, NameForm::Fixed, "Swing On/Off", 0},
-    {6, 1, NameForm::Fixed, "Velocity On/Off", 1},
-    {7, 1, NameForm::Fixed, "Gate On/Off", 1},
-    {8, 1, NameForm::Fixed, "Legato On/Off", 0},
-    {9, 1, NameForm::Indexed, "par", 0},
-    {MatrixIndex(1, 1), 48, NameForm::Matrix, "Note Matrix Step ", 0},
-    {58, 8, NameForm::Stepped, "Gate Step ", 0},
-    {66, 8, NameForm::Stepped, "Velocity Step ", 1},
-    {74, 8, NameForm::Stepped, "Swing Step ", 0},
-    {82, 8, NameForm::Stepped, "Legato Step ", 0},
+    {kInputMode, 1, NameForm::Fixed, "Input Prioity", 0, 2},
+    {kOutputOrder, 1, NameForm::Fixed, "Output Prioity", 0, 2},
+    {kSync, 1, NameForm::Fixed, "Sync", 0.5f, 0},
+    {kSyncOnOff, 1, NameForm::Fixed, "Sync On/Off", 1, 0},
+    {kTempo, 1, NameForm::Fixed, "Tempo", 0, 250},
+    {kSwingOnOff, 1, NameForm::Fixed, "Swing On/Off", 0, 0},
+    {kVelocityOnOff, 1, NameForm::Fixed, "Velocity On/Off", 1, 0},
+    {kGateOnOff, 1, NameForm::Fixed, "Gate On/Off", 1, 0},
+    {kLegatoOnOff, 1, NameForm::Fixed, "Legato On/Off", 0, 0},
+    {kUnusedParameter, 1, NameForm::Indexed, "par", 0, 0},
+    {MatrixIndex(1, 1), 48, NameForm::Matrix, "Note Matrix Step ", 0, 0},
+    {kGateStep, 8, NameForm::Stepped, "Gate Step ", 0, 100},
+    {kVelocityStep, 8, NameForm::Stepped, "Velocity Step ", 1, 127},
+    {kSwingStep, 8, NameForm::Stepped, "Swing Step ", 0, 100},
+    {kLegatoStep, 8, NameForm::Stepped, "Legato Step ", 0, 0},
 };
 
 // Rows are notes 1..6, columns steps 1..8; the same in every new program.
@@ -93,6 +94,11 @@ float ParameterDefault(int index) {
   if (family->form != NameForm::Matrix) return family->value;
   const int cell = index - family->first;
   return kDefaultNoteMatrix[cell / 8][cell % 8];
+}
+
+int ParameterScale(int index) {
+  const ParameterFamily* family = FamilyOf(index);
+  return family ? family->scale : 0;
 }
 
 void WriteParameterName(std::int32_t index, char* text) {

@@ -10,8 +10,33 @@ constexpr int kMaxParameterNameLength = 25;     // "Note Matrix Step 8 Note 6"
 constexpr int kMaxParameterDisplayLength = 9;   // "undefined"
 constexpr const char* kUndefinedParameter = "undefined";
 
+// Parameter indices: the single parameters, and the first index of each per-step family
+// (step s of a family is its first index + s - 1).
+enum TParameterIndex : int {
+  kInputMode = 0,
+  kOutputOrder = 1,
+  kSync = 2,
+  kSyncOnOff = 3,
+  kTempo = 4,
+  kSwingOnOff = 5,
+  kVelocityOnOff = 6,
+  kGateOnOff = 7,
+  kLegatoOnOff = 8,
+  kUnusedParameter = 9,
+  kNoteMatrix = 10,
+  kGateStep = 58,
+  kVelocityStep = 66,
+  kSwingStep = 74,
+  kLegatoStep = 82,
+};
+
 // Index of matrix cell note n (1..6) at step s (1..8).
-constexpr int MatrixIndex(int note, int step) { return 10 + 8 * (note - 1) + (step - 1); }
+constexpr int MatrixIndex(int note, int step) { return kNoteMatrix + 8 * (note - 1) + (step - 1); }
+
+// What a knob position is divided by to give the parameter's value (the tempo knob's
+// position is the tempo in beats per minute, a step velocity knob's the MIDI velocity);
+// 0 for a parameter that no knob sets by division (switches, cells, legato steps, Sync).
+int ParameterScale(int index);
 
 // The value a new program holds; 0 outside 0..89.
 float ParameterDefault(int index);
