@@ -1,5 +1,5 @@
-// The window's layout as a table of expectations: every component where the window's
-// design puts it, with its pictures, settings and event bindings, and both picture lists.
+// The window's layout as a table of expectations: every component where it belongs,
+// with its pictures, settings and event bindings, and both picture lists.
 #include <string>
 #include <vector>
 
@@ -490,7 +490,7 @@ TEST_F(EditorLayoutTest, EventsBoundWhereTheLayoutNamesThem) {
 }
 
 // The layout on a plain form whose handlers record their names: every event reaches the
-// handler of the name the design gives it, and building fires none of them.
+// handler of the name in the table, and building fires none of them.
 TEST(EditorLayoutEventsTest, EveryEventReachesTheHandlerOfItsName) {
   std::vector<std::string> calls;
   tk::TLayoutBindings bindings;
