@@ -31,11 +31,11 @@ void LightOnActivity(tk::TLabel* control, tk::TDIBImageContainer* light) {
 void TPluginEditorWindow::StepCounterClick(tk::TObject*) {
   if (!StepCounter) return;
   const int step = StepOfCaption(StepCounter->Caption());
-  // All dark, then the current one lit, before anything is painted: an unchanged step
-  // repaints nothing.
-  for (tk::TDIBImageContainer* light : LED)
-    if (light) light->SetIndexImage(kDarkPicture);
-  if (step >= 0 && step < kSteps && LED[step]) LED[step]->SetIndexImage(kLitPicture);
+  // Each light takes its picture once: the current one lit, the others dark. Nothing paints
+  // in between, so this shows what turning all dark and then the current one lit shows,
+  // without repainting the lit light at every idle.
+  for (int i = 0; i < kSteps; ++i)
+    if (LED[i]) LED[i]->SetIndexImage(i == step ? kLitPicture : kDarkPicture);
 }
 
 void TPluginEditorWindow::MidiInControlClick(tk::TObject*) { LightOnActivity(MidiInControl, MidiInLED); }
