@@ -2,6 +2,7 @@
 // report to the host on automation, and setParameter racing a program change.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -119,23 +120,36 @@ struct Recorder {
 std::mutex Recorder::mutex;
 std::vector<Recorder::Call> Recorder::calls;
 
+// The real bridge, counting the engine's calls of its update.
+class CountingBridge : public APluginEditor {
+ public:
+  using APluginEditor::APluginEditor;
+  void update() override {
+    Updates.fetch_add(1, std::memory_order_relaxed);
+    APluginEditor::update();
+  }
+  std::atomic<int> Updates{0};
+};
+
 class ParametersUnit : public ::testing::Test {
  protected:
   void SetUp() override {
-    bridge = dynamic_cast<APluginEditor*>(plugin.getEditor());
-    ASSERT_NE(bridge, nullptr);
+    ASSERT_NE(dynamic_cast<APluginEditor*>(plugin.getEditor()), nullptr);
+    delete plugin.getEditor();
+    bridge = new CountingBridge(&plugin);
+    plugin.setEditor(bridge);
     Recorder::Take();
   }
   // update calls made by `action`
   template <typename Action>
   int UpdatesOf(Action action) {
-    const int before = bridge->UpdateCalls.load();
+    const int before = bridge->Updates.load();
     action();
-    return bridge->UpdateCalls.load() - before;
+    return bridge->Updates.load() - before;
   }
 
   APlugin plugin{Recorder::Callback};
-  APluginEditor* bridge = nullptr;
+  CountingBridge* bridge = nullptr;
 };
 
 TEST_F(ParametersUnit, BridgeUpdateCalls) {
