@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "EditorFixture.h"
+#include "../editor/BridgeFixture.h"
 #include "ParameterTable.h"
 #include "uPlugin.h"
 
@@ -124,7 +124,7 @@ class ParametersUnit : public ::testing::Test {
   void SetUp() override {
     ASSERT_NE(dynamic_cast<APluginEditor*>(plugin.getEditor()), nullptr);
     delete plugin.getEditor();
-    bridge = new editortest::CountingBridge(&plugin);
+    bridge = new bridgetest::CountingBridge(&plugin);
     plugin.setEditor(bridge);
     Recorder::Take();
   }
@@ -137,7 +137,7 @@ class ParametersUnit : public ::testing::Test {
   }
 
   APlugin plugin{Recorder::Callback};
-  editortest::CountingBridge* bridge = nullptr;
+  bridgetest::CountingBridge* bridge = nullptr;
 };
 
 TEST_F(ParametersUnit, BridgeUpdateCalls) {

@@ -1,4 +1,4 @@
-// The editor from inside: a real APlugin behind its real bridge, whose windows come on a
+// The editor bridge from inside: a real APlugin behind its real bridge, whose windows come on a
 // headless backend with a fake clock (installed as the toolkit's backend factory), and a
 // bridge that counts the engine's calls of update.
 #pragma once
@@ -11,12 +11,12 @@
 #include <memory>
 #include <vector>
 
-#include "../../editor/APluginEditor.h"
+#include "APluginEditor.h"
 #include "HeadlessBackend.h"
 #include "uEditor.h"
 #include "uPlugin.h"
 
-namespace editortest {
+namespace bridgetest {
 
 inline VstIntPtr VSTCALLBACK SilentHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
   return opcode == audioMasterVersion ? 2400 : 0;
@@ -71,9 +71,9 @@ class HeadlessWindows {
 inline void* const kParent = reinterpret_cast<void*>(std::uintptr_t{0x4242});
 inline void* const kOtherParent = reinterpret_cast<void*>(std::uintptr_t{0x4343});
 
-class EditorTest : public ::testing::Test {
+class BridgeTest : public ::testing::Test {
  protected:
-  EditorTest() {
+  BridgeTest() {
     delete plugin.getEditor();
     bridge = new CountingBridge(&plugin);
     plugin.setEditor(bridge);
@@ -105,4 +105,4 @@ class EditorTest : public ::testing::Test {
   CountingBridge* bridge = nullptr;
 };
 
-}  // namespace editortest
+}  // namespace bridgetest

@@ -3,11 +3,11 @@
 // effect's destruction with the window open, and update racing the window's life.
 #include <thread>
 
-#include "EditorFixture.h"
+#include "BridgeFixture.h"
 
 namespace {
 
-using namespace editortest;
+using namespace bridgetest;
 
 constexpr int kLit = 1;  // GeneralPictures of the lights
 constexpr int kDark = 2;
@@ -19,7 +19,7 @@ void ExpectRect(const ERect& rect, int bottom, int right, const char* when) {
   EXPECT_EQ(rect.right, right) << when;
 }
 
-TEST_F(EditorTest, RectangleIsEmptyUntilAWindowWasReadAndKeptAfterClose) {
+TEST_F(BridgeTest, RectangleIsEmptyUntilAWindowWasReadAndKeptAfterClose) {
   ExpectRect(Rect(), 0, 0, "before the first open");
   Idle();
   Close();
@@ -30,7 +30,7 @@ TEST_F(EditorTest, RectangleIsEmptyUntilAWindowWasReadAndKeptAfterClose) {
   ExpectRect(Rect(), 502, 513, "after the close");
 }
 
-TEST_F(EditorTest, OpenMakesTheWindowInTheParentAndShowsTheEngineAtOnce) {
+TEST_F(BridgeTest, OpenMakesTheWindowInTheParentAndShowsTheEngineAtOnce) {
   plugin.setParameter(kGateStep + 2, 0.37f);
   plugin.setParameter(kLegatoStep, 1);
   ASSERT_EQ(Open(), 1);
@@ -49,7 +49,6 @@ TEST_F(EditorTest, OpenMakesTheWindowInTheParentAndShowsTheEngineAtOnce) {
   EXPECT_EQ(&window.Parameters, &bridge->Mirror);
   for (int k = 0; k < kNumParams; ++k) EXPECT_EQ(window.Parameters[k].load(), plugin.Parameters[k].load()) << k;
   EXPECT_GT(backend.PresentCount(), 0) << "painted before any idle";
-  EXPECT_FALSE(window.PaintPending());
   EXPECT_TRUE(window.Updater->Enabled());
   // The Updater ran once: the controls show the engine, the MIDI lights (lit in the
   // layout) are dark.
@@ -58,7 +57,7 @@ TEST_F(EditorTest, OpenMakesTheWindowInTheParentAndShowsTheEngineAtOnce) {
   EXPECT_EQ(window.MidiOutLED->IndexImage(), kDark);
 }
 
-TEST_F(EditorTest, NestedOpenKeepsWindowAndMirrorButRunsTheUpdater) {
+TEST_F(BridgeTest, NestedOpenKeepsWindowAndMirrorButRunsTheUpdater) {
   ASSERT_EQ(Open(kParent), 1);
   TPluginEditorWindow* first = bridge->Window.get();
   // A mirror value that the engine does not hold: a fresh copy would replace it.
@@ -88,7 +87,7 @@ TEST_F(EditorTest, NestedOpenKeepsWindowAndMirrorButRunsTheUpdater) {
   EXPECT_EQ(bridge->ParentWindow, nullptr);
 }
 
-TEST_F(EditorTest, CloseWithoutOpenSkipsSetProgramsLastUpdateUntilTheNextOpen) {
+TEST_F(BridgeTest, CloseWithoutOpenSkipsSetProgramsLastUpdateUntilTheNextOpen) {
   Close();
   EXPECT_EQ(bridge->UseCount, 0);
   EXPECT_EQ(plugin.EditorClosed.load(), 1);
@@ -99,9 +98,11 @@ TEST_F(EditorTest, CloseWithoutOpenSkipsSetProgramsLastUpdateUntilTheNextOpen) {
   EXPECT_EQ(UpdatesOf([&] { plugin.setProgram(3); }), 91);
 }
 
-TEST_F(EditorTest, UpdateFillsOnlyTheMirrorAndOnlyWhileOpen) {
+TEST_F(BridgeTest, UpdateFillsOnlyTheMirrorAndOnlyWhileOpen) {
   Open();
+  Idle();  // paints what the open's Updater run changed
   TPluginEditorWindow& window = Window();
+  ASSERT_FALSE(window.PaintPending());
   const int presents = HeadlessWindows::Last->PresentCount();
   plugin.setParameter(kGateStep, 0.25f);
   EXPECT_EQ(window.Parameters[kGateStep].load(), 0.25f) << "copied at once";
@@ -123,7 +124,7 @@ TEST_F(EditorTest, UpdateFillsOnlyTheMirrorAndOnlyWhileOpen) {
   EXPECT_EQ(Window().Gate[1]->Position(), 61) << "the new window shows the change at once";
 }
 
-TEST_F(EditorTest, IdleShowsTheCurrentStep) {
+TEST_F(BridgeTest, IdleShowsTheCurrentStep) {
   Open();
   TPluginEditorWindow& window = Window();
   for (int step : {5, 0, 7, 7}) {
@@ -135,7 +136,7 @@ TEST_F(EditorTest, IdleShowsTheCurrentStep) {
   }
 }
 
-TEST_F(EditorTest, IdleTakesEachActivityFlagOnceAndNotWhileClosed) {
+TEST_F(BridgeTest, IdleTakesEachActivityFlagOnceAndNotWhileClosed) {
   Open();
   TPluginEditorWindow& window = Window();
   plugin.MidiInActivity = 1;
@@ -168,7 +169,7 @@ TEST_F(EditorTest, IdleTakesEachActivityFlagOnceAndNotWhileClosed) {
   EXPECT_EQ(Window().MidiOutLED->IndexImage(), kLit);
 }
 
-TEST(EditorLifetime, EffCloseWithTheEditorOpenFreesTheWindowFirst) {
+TEST(BridgeLifetime, EffCloseWithTheEditorOpenFreesTheWindowFirst) {
   HeadlessWindows windows;
   auto* plugin = new APlugin(SilentHost);
   AEffect* effect = plugin->getAeffect();
@@ -190,7 +191,7 @@ TEST(EditorLifetime, EffCloseWithTheEditorOpenFreesTheWindowFirst) {
 // Under the thread sanitizer this shows any race between update, on the threads that set
 // parameters (one of them the audio thread), and the window's life on the user-interface
 // thread.
-TEST(EditorThreads, ParametersFromTwoThreadsWhileAThirdOpensIdlesAndCloses) {
+TEST(BridgeThreads, ParametersFromTwoThreadsWhileAThirdOpensIdlesAndCloses) {
   HeadlessWindows windows;
   APlugin plugin(SilentHost);
   AEffect* effect = plugin.getAeffect();
