@@ -139,6 +139,27 @@ class THostProcess {
   std::size_t searched_ = 0;
 };
 
+// $DISPLAY, which the platform's backend opens, for as long as it lives.
+class TDisplayVariable {
+ public:
+  TDisplayVariable() {
+    const char* value = std::getenv("DISPLAY");
+    had_ = value != nullptr;
+    if (had_) saved_ = value;
+  }
+  ~TDisplayVariable() {
+    if (had_)
+      setenv("DISPLAY", saved_.c_str(), 1);
+    else
+      unsetenv("DISPLAY");
+  }
+  void Set(const std::string& display) { setenv("DISPLAY", display.c_str(), 1); }
+
+ private:
+  bool had_ = false;
+  std::string saved_;
+};
+
 int hostErrors = 0;
 int CountingErrorHandler(Display*, XErrorEvent*) {
   ++hostErrors;
@@ -346,10 +367,9 @@ TEST_F(EditorX11Test, HostShowsTheEditorRunsItsLightsAndClosesIt) {
 // neither the host's error handler nor anything else hears of it.
 TEST_F(EditorX11Test, NoParentOrNoDisplayLeavesTheEditorWithoutAWindow) {
   const auto missing = reinterpret_cast<void*>(std::uintptr_t{0x3FFFFFF});
-  const char* previous = std::getenv("DISPLAY");
-  const std::string saved = previous ? previous : "";
+  TDisplayVariable variable;
   for (const std::string& display : {Server->Name(), std::string(":987654")}) {
-    setenv("DISPLAY", display.c_str(), 1);
+    variable.Set(display);
     APlugin plugin(SilentHost);
     AEffect* effect = plugin.getAeffect();
     EXPECT_EQ(effect->dispatcher(effect, effEditOpen, 0, 0, missing, 0), 1) << display;
@@ -363,13 +383,39 @@ TEST_F(EditorX11Test, NoParentOrNoDisplayLeavesTheEditorWithoutAWindow) {
     effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0);
     EXPECT_EQ(bridge->Window, nullptr);
   }
-  if (previous)
-    setenv("DISPLAY", saved.c_str(), 1);
-  else
-    unsetenv("DISPLAY");
   XSync(Connection, False);
   EXPECT_EQ(hostErrors, 0);
   EXPECT_EQ(XSetErrorHandler(&CountingErrorHandler), &CountingErrorHandler) << "the host's handler is back";
+}
+
+// Some hosts destroy their window, and with it the editor's, before effEditClose.
+TEST_F(EditorX11Test, ParentDestroyedBeforeCloseIsNoError) {
+  TDisplayVariable variable;
+  variable.Set(Server->Name());
+  ::Window parent = XCreateSimpleWindow(Connection, DefaultRootWindow(Connection), 0, 0, 513, 502, 0, 0, 0);
+  XMapWindow(Connection, parent);
+  XSync(Connection, False);
+  {
+    APlugin plugin(SilentHost);
+    AEffect* effect = plugin.getAeffect();
+    ASSERT_EQ(effect->dispatcher(effect, effEditOpen, 0, 0, reinterpret_cast<void*>(std::uintptr_t{parent}), 0), 1);
+    EXPECT_TRUE(static_cast<APluginEditor*>(plugin.getEditor())->Window->HandleAllocated());
+    EXPECT_EQ(Children(parent).size(), 1u);
+    effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0);
+    XDestroyWindow(Connection, parent);
+    XSync(Connection, False);
+    effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0);
+    effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0);
+    // And once more without an idle between: the destruction has not been seen yet.
+    parent = XCreateSimpleWindow(Connection, DefaultRootWindow(Connection), 0, 0, 513, 502, 0, 0, 0);
+    XSync(Connection, False);
+    ASSERT_EQ(effect->dispatcher(effect, effEditOpen, 0, 0, reinterpret_cast<void*>(std::uintptr_t{parent}), 0), 1);
+    XDestroyWindow(Connection, parent);
+    XSync(Connection, False);
+    effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0);
+  }
+  XSync(Connection, False);
+  EXPECT_EQ(hostErrors, 0);
 }
 
 }  // namespace
