@@ -18,38 +18,18 @@
 namespace {
 
 using namespace tktest;
-using xtest::FindProgram;
-using xtest::TXvfb;
 
-int hostErrors = 0;
-int HostErrorHandler(Display*, XErrorEvent*) {
-  ++hostErrors;
-  return 0;
-}
-
-class X11WindowTest : public ::testing::Test {
+class X11WindowTest : public xtest::TXServerTest {
  protected:
   void SetUp() override {
-    std::string program = FindProgram("Xvfb");
-    if (program.empty()) GTEST_SKIP() << "Xvfb is not installed (tools/deps.sh installs it): no real X11 window tested";
-    Server = std::make_unique<TXvfb>(program, "320x240x24");
-    ASSERT_FALSE(Server->Name().empty()) << "Xvfb did not start";
-    Host = XOpenDisplay(Server->Name().c_str());
-    ASSERT_NE(Host, nullptr) << Server->Name();
+    StartServer("320x240x24");
+    if (!Started()) return;
     int event = 0, error = 0, major = 0, minor = 0;
     ASSERT_TRUE(XTestQueryExtension(Host, &event, &error, &major, &minor)) << "no XTest in Xvfb";
     // The host's window at the root's top-left: no window manager moves it.
     Parent = XCreateSimpleWindow(Host, DefaultRootWindow(Host), 0, 0, 200, 150, 0, 0, 0x808080);
     XMapWindow(Host, Parent);
     XSync(Host, False);
-    hostErrors = 0;
-    PreviousHandler = XSetErrorHandler(&HostErrorHandler);
-  }
-  void TearDown() override {
-    if (Host) {
-      XSetErrorHandler(PreviousHandler);
-      XCloseDisplay(Host);
-    }
   }
 
   // Pumps the form as a host's idle would until done() holds or five seconds pass.
@@ -72,10 +52,7 @@ class X11WindowTest : public ::testing::Test {
     return pixel;
   }
 
-  std::unique_ptr<TXvfb> Server;
-  Display* Host = nullptr;
   ::Window Parent = 0;
-  XErrorHandler PreviousHandler = nullptr;
 };
 
 TEST_F(X11WindowTest, ChildWindowRepaintsAfterAClick) {
@@ -122,7 +99,7 @@ TEST_F(X11WindowTest, MissingParentFailsCleanlyAndLeavesTheHostsHandler) {
   XMapWindow(Host, 0x3FFFFFF);
   XSync(Host, False);
   EXPECT_EQ(hostErrors, 1);
-  EXPECT_EQ(XSetErrorHandler(&HostErrorHandler), &HostErrorHandler) << "our handler is not left installed";
+  EXPECT_EQ(XSetErrorHandler(&CountError), &CountError) << "our handler is not left installed";
 }
 
 TEST_F(X11WindowTest, NoDisplayFailsCleanly) {

@@ -1,7 +1,11 @@
 // A private X server for tests: Xvfb on a display number that it picks itself
 // (-displayfd), stopped with the test. Tests that need a real X11 window skip when Xvfb is
-// not installed (tools/deps.sh installs it).
+// not installed (tools/deps.sh installs it). Include it after the headers whose names
+// Xlib's macros (None, Bool, Expose) would clash with.
 #pragma once
+
+#include <gtest/gtest.h>
+#include <X11/Xlib.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,6 +15,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 extern char** environ;
@@ -70,6 +75,40 @@ class TXvfb {
  private:
   pid_t pid_ = -1;
   std::string name_;
+};
+
+// A test with an X server of its own and a connection to it that stands for the host's,
+// whose error handler counts the errors that reach it.
+class TXServerTest : public ::testing::Test {
+ protected:
+  // Call from SetUp, then return when the test is skipped or failed.
+  void StartServer(const std::string& screen) {
+    std::string program = FindProgram("Xvfb");
+    if (program.empty()) GTEST_SKIP() << "Xvfb is not installed (tools/deps.sh installs it): no real X11 window tested";
+    Server = std::make_unique<TXvfb>(program, screen);
+    ASSERT_FALSE(Server->Name().empty()) << "Xvfb did not start";
+    Host = XOpenDisplay(Server->Name().c_str());
+    ASSERT_NE(Host, nullptr) << Server->Name();
+    hostErrors = 0;
+    PreviousHandler = XSetErrorHandler(&CountError);
+  }
+  bool Started() { return Host && !IsSkipped() && !HasFatalFailure(); }
+  void TearDown() override {
+    if (Host) {
+      XSetErrorHandler(PreviousHandler);
+      XCloseDisplay(Host);
+    }
+  }
+
+  static int CountError(Display*, XErrorEvent*) {
+    ++hostErrors;
+    return 0;
+  }
+  static inline int hostErrors = 0;
+
+  std::unique_ptr<TXvfb> Server;
+  Display* Host = nullptr;
+  XErrorHandler PreviousHandler = nullptr;
 };
 
 }  // namespace xtest

@@ -160,38 +160,19 @@ class TDisplayVariable {
   std::string saved_;
 };
 
-int hostErrors = 0;
-int CountingErrorHandler(Display*, XErrorEvent*) {
-  ++hostErrors;
-  return 0;
-}
-
-class EditorX11Test : public ::testing::Test {
+class EditorX11Test : public xtest::TXServerTest {
  protected:
   void SetUp() override {
-    std::string program = xtest::FindProgram("Xvfb");
-    if (program.empty()) GTEST_SKIP() << "Xvfb is not installed (tools/deps.sh installs it): the editor is not tested in X11";
-    Server = std::make_unique<xtest::TXvfb>(program, "800x600x24");
-    ASSERT_FALSE(Server->Name().empty()) << "Xvfb did not start";
-    Connection = XOpenDisplay(Server->Name().c_str());
-    ASSERT_NE(Connection, nullptr) << Server->Name();
+    StartServer("800x600x24");
     // A host that ended early must not take the test with it when the test writes to it.
     signal(SIGPIPE, SIG_IGN);
-    hostErrors = 0;
-    PreviousHandler = XSetErrorHandler(&CountingErrorHandler);
-  }
-  void TearDown() override {
-    if (Connection) {
-      XSetErrorHandler(PreviousHandler);
-      XCloseDisplay(Connection);
-    }
   }
 
   std::vector<::Window> Children(::Window window) {
     ::Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     std::vector<::Window> found;
-    if (XQueryTree(Connection, window, &root, &parent, &children, &count)) found.assign(children, children + count);
+    if (XQueryTree(Host, window, &root, &parent, &children, &count)) found.assign(children, children + count);
     if (children) XFree(children);
     return found;
   }
@@ -199,7 +180,7 @@ class EditorX11Test : public ::testing::Test {
   // The X server's pixels of the window, 0xRRGGBB, row by row.
   std::vector<std::uint32_t> Grab(::Window window, int width, int height) {
     std::vector<std::uint32_t> pixels;
-    XImage* image = XGetImage(Connection, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+    XImage* image = XGetImage(Host, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
                               AllPlanes, ZPixmap);
     if (!image) return pixels;
     pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
@@ -209,9 +190,6 @@ class EditorX11Test : public ::testing::Test {
     return pixels;
   }
 
-  std::unique_ptr<xtest::TXvfb> Server;
-  Display* Connection = nullptr;
-  XErrorHandler PreviousHandler = nullptr;
 };
 
 // What the editor shows, painted headlessly by the window alone (no bridge): the face with
@@ -306,7 +284,7 @@ TEST_F(EditorX11Test, HostShowsTheEditorRunsItsLightsAndClosesIt) {
   ::Window root = 0;
   int x = -1, y = -1;
   unsigned childWidth = 0, childHeight = 0, border = 0, depth = 0;
-  XGetGeometry(Connection, children[0], &root, &x, &y, &childWidth, &childHeight, &border, &depth);
+  XGetGeometry(Host, children[0], &root, &x, &y, &childWidth, &childHeight, &border, &depth);
   EXPECT_EQ(x, 0);
   EXPECT_EQ(y, 0);
   EXPECT_EQ(childWidth, 513u);
@@ -336,12 +314,12 @@ TEST_F(EditorX11Test, HostShowsTheEditorRunsItsLightsAndClosesIt) {
   int rootX = 0, rootY = 0;
   ::Window ignored = 0;
   const tk::TRect& sync = expected.SyncOnOff;
-  XTranslateCoordinates(Connection, parent, DefaultRootWindow(Connection), (sync.Left + sync.Right) / 2,
+  XTranslateCoordinates(Host, parent, DefaultRootWindow(Host), (sync.Left + sync.Right) / 2,
                         (sync.Top + sync.Bottom) / 2, &rootX, &rootY, &ignored);
-  XTestFakeMotionEvent(Connection, DefaultScreen(Connection), rootX, rootY, 0);
-  XTestFakeButtonEvent(Connection, 1, True, 0);
-  XTestFakeButtonEvent(Connection, 1, False, 0);
-  XSync(Connection, False);
+  XTestFakeMotionEvent(Host, DefaultScreen(Host), rootX, rootY, 0);
+  XTestFakeButtonEvent(Host, 1, True, 0);
+  XTestFakeButtonEvent(Host, 1, False, 0);
+  XSync(Host, False);
   EXPECT_TRUE(host.WaitForLine("Sync On/Off", 10, &line)) << host.Output();
   EXPECT_NE(line.find("automation"), std::string::npos) << line;
 
@@ -353,11 +331,11 @@ TEST_F(EditorX11Test, HostShowsTheEditorRunsItsLightsAndClosesIt) {
   XEvent message{};
   message.xclient.type = ClientMessage;
   message.xclient.window = parent;
-  message.xclient.message_type = XInternAtom(Connection, "WM_PROTOCOLS", False);
+  message.xclient.message_type = XInternAtom(Host, "WM_PROTOCOLS", False);
   message.xclient.format = 32;
-  message.xclient.data.l[0] = static_cast<long>(XInternAtom(Connection, "WM_DELETE_WINDOW", False));
-  XSendEvent(Connection, parent, False, NoEventMask, &message);
-  XSync(Connection, False);
+  message.xclient.data.l[0] = static_cast<long>(XInternAtom(Host, "WM_DELETE_WINDOW", False));
+  XSendEvent(Host, parent, False, NoEventMask, &message);
+  XSync(Host, False);
   EXPECT_EQ(host.WaitForExit(20), 0) << host.Output();
   EXPECT_EQ(hostErrors, 0);
 }
@@ -383,18 +361,18 @@ TEST_F(EditorX11Test, NoParentOrNoDisplayLeavesTheEditorWithoutAWindow) {
     effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0);
     EXPECT_EQ(bridge->Window, nullptr);
   }
-  XSync(Connection, False);
+  XSync(Host, False);
   EXPECT_EQ(hostErrors, 0);
-  EXPECT_EQ(XSetErrorHandler(&CountingErrorHandler), &CountingErrorHandler) << "the host's handler is back";
+  EXPECT_EQ(XSetErrorHandler(&CountError), &CountError) << "the host's handler is back";
 }
 
 // Some hosts destroy their window, and with it the editor's, before effEditClose.
 TEST_F(EditorX11Test, ParentDestroyedBeforeCloseIsNoError) {
   TDisplayVariable variable;
   variable.Set(Server->Name());
-  ::Window parent = XCreateSimpleWindow(Connection, DefaultRootWindow(Connection), 0, 0, 513, 502, 0, 0, 0);
-  XMapWindow(Connection, parent);
-  XSync(Connection, False);
+  ::Window parent = XCreateSimpleWindow(Host, DefaultRootWindow(Host), 0, 0, 513, 502, 0, 0, 0);
+  XMapWindow(Host, parent);
+  XSync(Host, False);
   {
     APlugin plugin(SilentHost);
     AEffect* effect = plugin.getAeffect();
@@ -402,19 +380,19 @@ TEST_F(EditorX11Test, ParentDestroyedBeforeCloseIsNoError) {
     EXPECT_TRUE(static_cast<APluginEditor*>(plugin.getEditor())->Window->HandleAllocated());
     EXPECT_EQ(Children(parent).size(), 1u);
     effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0);
-    XDestroyWindow(Connection, parent);
-    XSync(Connection, False);
+    XDestroyWindow(Host, parent);
+    XSync(Host, False);
     effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0);
     effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0);
     // And once more without an idle between: the destruction has not been seen yet.
-    parent = XCreateSimpleWindow(Connection, DefaultRootWindow(Connection), 0, 0, 513, 502, 0, 0, 0);
-    XSync(Connection, False);
+    parent = XCreateSimpleWindow(Host, DefaultRootWindow(Host), 0, 0, 513, 502, 0, 0, 0);
+    XSync(Host, False);
     ASSERT_EQ(effect->dispatcher(effect, effEditOpen, 0, 0, reinterpret_cast<void*>(std::uintptr_t{parent}), 0), 1);
-    XDestroyWindow(Connection, parent);
-    XSync(Connection, False);
+    XDestroyWindow(Host, parent);
+    XSync(Host, False);
     effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0);
   }
-  XSync(Connection, False);
+  XSync(Host, False);
   EXPECT_EQ(hostErrors, 0);
 }
 
