@@ -12,7 +12,10 @@
 //   life; the window's Parameters refers to them. update stores into them and touches
 //   nothing else of the bridge or the window, so closing can free the window at any time
 //   without waiting for an update in flight. update allocates nothing, locks nothing and
-//   makes no system call: one test of EditorClosed and 90 relaxed stores.
+//   makes no system call: one test of EditorClosed and 90 relaxed stores. It does not ask
+//   whether a window exists (that is the user-interface thread's to know): with none, as
+//   before the first open, the stores reach no window, and every new window gets a fresh
+//   copy from open.
 // - EditorClosed, CurrentStep and the two activity flags of APlugin: atomics. idle takes
 //   each activity flag with an exchange, so a flag that the audio thread sets between the
 //   test and the clear is kept for the next idle rather than lost.
