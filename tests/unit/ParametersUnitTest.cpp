@@ -2,7 +2,6 @@
 // report to the host on automation, and setParameter racing a program change.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -15,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "../../editor/APluginEditor.h"
+#include "../editor/BridgeFixture.h"
 #include "ParameterTable.h"
 #include "uPlugin.h"
 
@@ -120,23 +119,12 @@ struct Recorder {
 std::mutex Recorder::mutex;
 std::vector<Recorder::Call> Recorder::calls;
 
-// The real bridge, counting the engine's calls of its update.
-class CountingBridge : public APluginEditor {
- public:
-  using APluginEditor::APluginEditor;
-  void update() override {
-    Updates.fetch_add(1, std::memory_order_relaxed);
-    APluginEditor::update();
-  }
-  std::atomic<int> Updates{0};
-};
-
 class ParametersUnit : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(dynamic_cast<APluginEditor*>(plugin.getEditor()), nullptr);
     delete plugin.getEditor();
-    bridge = new CountingBridge(&plugin);
+    bridge = new bridgetest::CountingBridge(&plugin);
     plugin.setEditor(bridge);
     Recorder::Take();
   }
@@ -149,7 +137,7 @@ class ParametersUnit : public ::testing::Test {
   }
 
   APlugin plugin{Recorder::Callback};
-  CountingBridge* bridge = nullptr;
+  bridgetest::CountingBridge* bridge = nullptr;
 };
 
 TEST_F(ParametersUnit, BridgeUpdateCalls) {
