@@ -1,6 +1,5 @@
 #include "ControlsFixture.h"
 
-#include <memory>
 #include <ostream>
 #include <utility>
 
@@ -10,27 +9,17 @@ namespace {
 
 // The tests run on one thread, one open editor at a time.
 std::vector<TAutomation> reported;
-tk::THeadlessBackend* lastBackend = nullptr;
 
 VstIntPtr VSTCALLBACK RecordingHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float opt) {
   if (opcode == audioMasterAutomate) reported.push_back({index, opt});
   return opcode == audioMasterVersion ? 2400 : 0;
 }
 
-std::unique_ptr<tk::TBackend> MakeHeadless() {
-  auto backend = std::make_unique<tk::THeadlessBackend>();
-  lastBackend = backend.get();
-  return backend;
-}
-
-// Stands for the host's window; the headless backend only keeps it.
-void* const kHostWindow = reinterpret_cast<void*>(std::uintptr_t{0x5150});
-
 }  // namespace
 
 void PrintTo(const TAutomation& a, std::ostream* os) { *os << "{index " << a.Index << ", value " << a.Value << "}"; }
 
-TOpenEditor::TOpenEditor() : Plugin(RecordingHost), previousFactory_(tk::SetBackendFactory(MakeHeadless)) {
+TOpenEditor::TOpenEditor() : Plugin(RecordingHost) {
   reported.clear();
   Bridge = dynamic_cast<APluginEditor*>(Plugin.getEditor());
   if (Bridge) Open();
@@ -42,10 +31,10 @@ void TOpenEditor::Reopen() {
 }
 
 void TOpenEditor::Open() {
-  lastBackend = nullptr;
-  Bridge->open(kHostWindow);
+  bridgetest::HeadlessWindows::Last = nullptr;
+  Bridge->open(bridgetest::kParent);
   Window = Bridge->Window.get();
-  Backend = lastBackend;
+  Backend = bridgetest::HeadlessWindows::Last;
   if (Opened()) Window->Update();
 }
 
@@ -57,7 +46,6 @@ void TOpenEditor::SetUp() {
 
 TOpenEditor::~TOpenEditor() {
   if (Bridge) Bridge->close();
-  tk::SetBackendFactory(previousFactory_);
 }
 
 std::vector<TAutomation> TOpenEditor::TakeAutomation() { return std::exchange(reported, {}); }

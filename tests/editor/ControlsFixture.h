@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "APluginEditor.h"
+#include "BridgeFixture.h"
 #include "HeadlessBackend.h"
 #include "uEditor.h"
 #include "uPlugin.h"
@@ -59,6 +60,8 @@ class TOpenEditor : public ::testing::Test {
 
   float Mirror(int index) const { return Window->Parameters[static_cast<std::size_t>(index)].load(); }
 
+  // Windows come on headless backends while the fixture lives.
+  bridgetest::HeadlessWindows Windows;
   APlugin Plugin;
   APluginEditor* Bridge = nullptr;
   TPluginEditorWindow* Window = nullptr;
@@ -66,8 +69,6 @@ class TOpenEditor : public ::testing::Test {
 
  private:
   void Open();
-
-  tk::TBackendFactory previousFactory_;
 };
 
 // A pixel of the form's surface as the colour value the window's tables use (0x00BBGGRR).
