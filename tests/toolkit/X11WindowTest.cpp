@@ -5,77 +5,21 @@
 // clash with their names.
 #include "ToolkitFixture.h"
 #include "X11Backend.h"
+#include "Xvfb.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
 
-extern char** environ;
-
 namespace {
 
 using namespace tktest;
-
-std::string FindProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= dirs.size()) {
-    std::size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::string candidate = dirs.substr(start, end - start) + "/" + name;
-    if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return "";
-}
-
-// An Xvfb that picks a free display itself (-displayfd) and is stopped with the test.
-class TXvfb {
- public:
-  explicit TXvfb(const std::string& program) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {program.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
-                          nullptr};
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string number;
-    pollfd wait{fds[0], POLLIN, 0};
-    char c = 0;
-    while (pid_ > 0 && poll(&wait, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (!number.empty()) name_ = ":" + number;
-  }
-  ~TXvfb() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& Name() const { return name_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string name_;
-};
+using xtest::FindProgram;
+using xtest::TXvfb;
 
 int hostErrors = 0;
 int HostErrorHandler(Display*, XErrorEvent*) {
@@ -88,7 +32,7 @@ class X11WindowTest : public ::testing::Test {
   void SetUp() override {
     std::string program = FindProgram("Xvfb");
     if (program.empty()) GTEST_SKIP() << "Xvfb is not installed (tools/deps.sh installs it): no real X11 window tested";
-    Server = std::make_unique<TXvfb>(program);
+    Server = std::make_unique<TXvfb>(program, "320x240x24");
     ASSERT_FALSE(Server->Name().empty()) << "Xvfb did not start";
     Host = XOpenDisplay(Server->Name().c_str());
     ASSERT_NE(Host, nullptr) << Server->Name();
