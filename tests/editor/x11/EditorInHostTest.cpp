@@ -341,6 +341,70 @@ TEST_F(EditorX11Test, HostShowsTheEditorRunsItsLightsAndClosesIt) {
   EXPECT_EQ(hostErrors, 0);
 }
 
+// A click through the X server on a matrix cell: the host hears the cell's parameter set
+// to 1, and the cell turns dark blue in the host's window.
+TEST_F(EditorX11Test, ClickOnAMatrixCellReachesTheHostAndPaintsTheCell) {
+  // Where the top-right cell (note 6, step 8) lies in the window, from the layout itself.
+  tk::TRect cell;
+  {
+    TParameterMirror mirror{};
+    TPluginEditorWindow window(kParent, mirror, std::make_unique<tk::THeadlessBackend>());
+    ASSERT_TRUE(window.LayoutLoaded()) << window.LayoutError();
+    tk::TRect grid = window.MatrixGrid->FormRect();
+    cell = window.MatrixGrid->CellRect(7, 0).Offset(grid.Left, grid.Top);
+  }
+  THostProcess host({MOLTREVANIC_HOST, "--editor", "--seconds", "120", MOLTREVANIC_PLUGIN}, Server->Name());
+  ASSERT_TRUE(host.Started());
+  std::string line;
+  ASSERT_TRUE(host.WaitForLine("editor: host window", 30, &line)) << host.Output();
+  unsigned long id = 0;
+  int width = 0, height = 0;
+  ASSERT_EQ(std::sscanf(line.c_str(), "editor: host window 0x%lx, %d x %d", &id, &width, &height), 3) << line;
+  const auto parent = static_cast<::Window>(id);
+
+  // The cell's inside, without the outline where the grid draws its focus rectangle.
+  const tk::TRect inside{cell.Left + 1, cell.Top + 1, cell.Right - 1, cell.Bottom - 1};
+  auto cellIs = [&](std::uint32_t rgb) {
+    std::vector<std::uint32_t> pixels = Grab(parent, width, height);
+    if (pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) return false;
+    for (int y = inside.Top; y < inside.Bottom; ++y)
+      for (int x = inside.Left; x < inside.Right; ++x)
+        if (pixels[static_cast<std::size_t>(y * width + x)] != rgb) return false;
+    return true;
+  };
+  auto waitFor = [&](std::uint32_t rgb) {
+    for (auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until;) {
+      if (cellIs(rgb)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+  constexpr std::uint32_t kOff = 0x121212, kDarkBlue = 0x001F5E;  // 0xRRGGBB
+  ASSERT_TRUE(waitFor(kOff)) << "the empty cell, near black";
+
+  int rootX = 0, rootY = 0;
+  ::Window ignored = 0;
+  XTranslateCoordinates(Connection, parent, DefaultRootWindow(Connection), (cell.Left + cell.Right) / 2,
+                        (cell.Top + cell.Bottom) / 2, &rootX, &rootY, &ignored);
+  XTestFakeMotionEvent(Connection, DefaultScreen(Connection), rootX, rootY, 0);
+  XTestFakeButtonEvent(Connection, 1, True, 0);
+  XTestFakeButtonEvent(Connection, 1, False, 0);
+  XSync(Connection, False);
+
+  ASSERT_TRUE(host.WaitForLine("automation", 10, &line)) << host.Output();
+  int index = -1;
+  ASSERT_EQ(std::sscanf(line.c_str(), "automation %d", &index), 1) << line;
+  EXPECT_EQ(index, 57) << line;
+  EXPECT_EQ(line.substr(line.find_last_of(' ') + 1), "1") << line;
+  EXPECT_NE(line.find("Note Matrix Step 8 Note 6"), std::string::npos) << line;
+  EXPECT_TRUE(waitFor(kDarkBlue)) << "the cell in the X server's copy of the host's window";
+
+  host.Send("quit");
+  EXPECT_EQ(host.WaitForExit(20), 0) << host.Output();
+  EXPECT_FALSE(host.WaitForLine("automation", 0)) << "one click, one report: " << host.Output();
+  EXPECT_EQ(hostErrors, 0);
+}
+
 // The bridge on the platform's own backend, in the host's process, with a parent that is
 // not there and with no display at all: the editor opens without a window of its own, and
 // neither the host's error handler nor anything else hears of it.
