@@ -175,6 +175,34 @@ class EditorX11Test : public ::testing::Test {
     return found;
   }
 
+  // The host's own window, once the host has opened the editor in it and says so.
+  struct THostWindow {
+    ::Window Id = 0;
+    int Width = 0;
+    int Height = 0;
+  };
+  THostWindow WaitForHostWindow(THostProcess& host) {
+    THostWindow window;
+    std::string line;
+    unsigned long id = 0;
+    EXPECT_TRUE(host.WaitForLine("editor: host window", 30, &line)) << host.Output();
+    EXPECT_EQ(std::sscanf(line.c_str(), "editor: host window 0x%lx, %d x %d", &id, &window.Width, &window.Height), 3)
+        << line;
+    window.Id = static_cast<::Window>(id);
+    return window;
+  }
+
+  // A left click through XTest at a point of the window.
+  void ClickAt(::Window window, int x, int y) {
+    int rootX = 0, rootY = 0;
+    ::Window ignored = 0;
+    XTranslateCoordinates(Connection, window, DefaultRootWindow(Connection), x, y, &rootX, &rootY, &ignored);
+    XTestFakeMotionEvent(Connection, DefaultScreen(Connection), rootX, rootY, 0);
+    XTestFakeButtonEvent(Connection, 1, True, 0);
+    XTestFakeButtonEvent(Connection, 1, False, 0);
+    XSync(Connection, False);
+  }
+
   // The X server's pixels of the window, 0xRRGGBB, row by row.
   std::vector<std::uint32_t> Grab(::Window window, int width, int height) {
     std::vector<std::uint32_t> pixels;
@@ -271,12 +299,9 @@ TEST_F(EditorX11Test, HostShowsTheEditorRunsItsLightsAndClosesIt) {
     ASSERT_NE(expected.LitLight[step], expected.Cut(expected.Face, expected.Lights[step])) << "LED" << step + 1;
   THostProcess host({MOLTREVANIC_HOST, "--editor", "--seconds", "120", MOLTREVANIC_PLUGIN}, Server->Name());
   ASSERT_TRUE(host.Started());
+  const auto [parent, width, height] = WaitForHostWindow(host);
+  ASSERT_FALSE(HasFailure());
   std::string line;
-  ASSERT_TRUE(host.WaitForLine("editor: host window", 30, &line)) << host.Output();
-  unsigned long id = 0;
-  int width = 0, height = 0;
-  ASSERT_EQ(std::sscanf(line.c_str(), "editor: host window 0x%lx, %d x %d", &id, &width, &height), 3) << line;
-  const auto parent = static_cast<::Window>(id);
   EXPECT_EQ(width, 513) << "the host sized its window from effEditGetRect";
   EXPECT_EQ(height, 502);
 
@@ -312,15 +337,8 @@ TEST_F(EditorX11Test, HostShowsTheEditorRunsItsLightsAndClosesIt) {
   EXPECT_GE(litSteps.size(), 4u) << "step lights seen lit: " << litSteps.size();
 
   // A click on the sync switch reaches the window through the X server and the host's idle.
-  int rootX = 0, rootY = 0;
-  ::Window ignored = 0;
   const tk::TRect& sync = expected.SyncOnOff;
-  XTranslateCoordinates(Connection, parent, DefaultRootWindow(Connection), (sync.Left + sync.Right) / 2,
-                        (sync.Top + sync.Bottom) / 2, &rootX, &rootY, &ignored);
-  XTestFakeMotionEvent(Connection, DefaultScreen(Connection), rootX, rootY, 0);
-  XTestFakeButtonEvent(Connection, 1, True, 0);
-  XTestFakeButtonEvent(Connection, 1, False, 0);
-  XSync(Connection, False);
+  ClickAt(parent, (sync.Left + sync.Right) / 2, (sync.Top + sync.Bottom) / 2);
   EXPECT_TRUE(host.WaitForLine("Sync On/Off", 10, &line)) << host.Output();
   EXPECT_NE(line.find("automation"), std::string::npos) << line;
 
@@ -355,12 +373,9 @@ TEST_F(EditorX11Test, ClickOnAMatrixCellReachesTheHostAndPaintsTheCell) {
   }
   THostProcess host({MOLTREVANIC_HOST, "--editor", "--seconds", "120", MOLTREVANIC_PLUGIN}, Server->Name());
   ASSERT_TRUE(host.Started());
+  const auto [parent, width, height] = WaitForHostWindow(host);
+  ASSERT_FALSE(HasFailure());
   std::string line;
-  ASSERT_TRUE(host.WaitForLine("editor: host window", 30, &line)) << host.Output();
-  unsigned long id = 0;
-  int width = 0, height = 0;
-  ASSERT_EQ(std::sscanf(line.c_str(), "editor: host window 0x%lx, %d x %d", &id, &width, &height), 3) << line;
-  const auto parent = static_cast<::Window>(id);
 
   // The cell's inside, without the outline where the grid draws its focus rectangle.
   const tk::TRect inside{cell.Left + 1, cell.Top + 1, cell.Right - 1, cell.Bottom - 1};
@@ -382,14 +397,7 @@ TEST_F(EditorX11Test, ClickOnAMatrixCellReachesTheHostAndPaintsTheCell) {
   constexpr std::uint32_t kOff = 0x121212, kDarkBlue = 0x001F5E;  // 0xRRGGBB
   ASSERT_TRUE(waitFor(kOff)) << "the empty cell, near black";
 
-  int rootX = 0, rootY = 0;
-  ::Window ignored = 0;
-  XTranslateCoordinates(Connection, parent, DefaultRootWindow(Connection), (cell.Left + cell.Right) / 2,
-                        (cell.Top + cell.Bottom) / 2, &rootX, &rootY, &ignored);
-  XTestFakeMotionEvent(Connection, DefaultScreen(Connection), rootX, rootY, 0);
-  XTestFakeButtonEvent(Connection, 1, True, 0);
-  XTestFakeButtonEvent(Connection, 1, False, 0);
-  XSync(Connection, False);
+  ClickAt(parent, (cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
 
   ASSERT_TRUE(host.WaitForLine("automation", 10, &line)) << host.Output();
   int index = -1;
