@@ -76,6 +76,10 @@ int KnobPosition(const TKnobFamily& family, float value, int min, int max) {
   return target > max ? max : static_cast<int>(target);
 }
 
+std::string KnobName(const TKnobFamily& family, int step) {
+  return family.Count > 1 ? family.Stem + std::to_string(step + 1) : family.Stem;
+}
+
 std::string KnobLine2(const TKnobFamily& family, int step, int position) {
   if (family.Count > 1) return "Step :" + std::to_string(step + 1);
   const auto& names = family.PositionNames;

@@ -73,6 +73,8 @@ float KnobValue(const TKnobFamily& family, int position);
 // Reverse: the position that shows the value, rounded to the nearest integer (halves to
 // even) and kept within min..max.
 int KnobPosition(const TKnobFamily& family, float value, int min, int max);
+// The layout name of the family's knob of a step (0..Count-1): Stem, or Stem and step + 1.
+std::string KnobName(const TKnobFamily& family, int step);
 // Display lines 2 and 3 for a knob of the family at a position.
 std::string KnobLine2(const TKnobFamily& family, int step, int position);
 std::string KnobLine3(const TKnobFamily& family, int position);

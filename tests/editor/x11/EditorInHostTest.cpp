@@ -177,6 +177,34 @@ class EditorX11Test : public xtest::TXServerTest {
     return found;
   }
 
+  // The host's own window, once the host has opened the editor in it and says so.
+  struct THostWindow {
+    ::Window Id = 0;
+    int Width = 0;
+    int Height = 0;
+  };
+  THostWindow WaitForHostWindow(THostProcess& host) {
+    THostWindow window;
+    std::string line;
+    unsigned long id = 0;
+    EXPECT_TRUE(host.WaitForLine("editor: host window", 30, &line)) << host.Output();
+    EXPECT_EQ(std::sscanf(line.c_str(), "editor: host window 0x%lx, %d x %d", &id, &window.Width, &window.Height), 3)
+        << line;
+    window.Id = static_cast<::Window>(id);
+    return window;
+  }
+
+  // A left click through XTest at a point of the window.
+  void ClickAt(::Window window, int x, int y) {
+    int rootX = 0, rootY = 0;
+    ::Window ignored = 0;
+    XTranslateCoordinates(Connection, window, DefaultRootWindow(Connection), x, y, &rootX, &rootY, &ignored);
+    XTestFakeMotionEvent(Connection, DefaultScreen(Connection), rootX, rootY, 0);
+    XTestFakeButtonEvent(Connection, 1, True, 0);
+    XTestFakeButtonEvent(Connection, 1, False, 0);
+    XSync(Connection, False);
+  }
+
   // The X server's pixels of the window, 0xRRGGBB, row by row.
   std::vector<std::uint32_t> Grab(::Window window, int width, int height) {
     std::vector<std::uint32_t> pixels;
@@ -270,12 +298,9 @@ TEST_F(EditorX11Test, HostShowsTheEditorRunsItsLightsAndClosesIt) {
     ASSERT_NE(expected.LitLight[step], expected.Cut(expected.Face, expected.Lights[step])) << "LED" << step + 1;
   THostProcess host({MOLTREVANIC_HOST, "--editor", "--seconds", "120", MOLTREVANIC_PLUGIN}, Server->Name());
   ASSERT_TRUE(host.Started());
+  const auto [parent, width, height] = WaitForHostWindow(host);
+  ASSERT_FALSE(HasFailure());
   std::string line;
-  ASSERT_TRUE(host.WaitForLine("editor: host window", 30, &line)) << host.Output();
-  unsigned long id = 0;
-  int width = 0, height = 0;
-  ASSERT_EQ(std::sscanf(line.c_str(), "editor: host window 0x%lx, %d x %d", &id, &width, &height), 3) << line;
-  const auto parent = static_cast<::Window>(id);
   EXPECT_EQ(width, 513) << "the host sized its window from effEditGetRect";
   EXPECT_EQ(height, 502);
 
@@ -311,15 +336,8 @@ TEST_F(EditorX11Test, HostShowsTheEditorRunsItsLightsAndClosesIt) {
   EXPECT_GE(litSteps.size(), 4u) << "step lights seen lit: " << litSteps.size();
 
   // A click on the sync switch reaches the window through the X server and the host's idle.
-  int rootX = 0, rootY = 0;
-  ::Window ignored = 0;
   const tk::TRect& sync = expected.SyncOnOff;
-  XTranslateCoordinates(Host, parent, DefaultRootWindow(Host), (sync.Left + sync.Right) / 2,
-                        (sync.Top + sync.Bottom) / 2, &rootX, &rootY, &ignored);
-  XTestFakeMotionEvent(Host, DefaultScreen(Host), rootX, rootY, 0);
-  XTestFakeButtonEvent(Host, 1, True, 0);
-  XTestFakeButtonEvent(Host, 1, False, 0);
-  XSync(Host, False);
+  ClickAt(parent, (sync.Left + sync.Right) / 2, (sync.Top + sync.Bottom) / 2);
   EXPECT_TRUE(host.WaitForLine("Sync On/Off", 10, &line)) << host.Output();
   EXPECT_NE(line.find("automation"), std::string::npos) << line;
 
@@ -337,6 +355,60 @@ TEST_F(EditorX11Test, HostShowsTheEditorRunsItsLightsAndClosesIt) {
   XSendEvent(Host, parent, False, NoEventMask, &message);
   XSync(Host, False);
   EXPECT_EQ(host.WaitForExit(20), 0) << host.Output();
+  EXPECT_EQ(hostErrors, 0);
+}
+
+// A click through the X server on a matrix cell: the host hears the cell's parameter set
+// to 1, and the cell turns dark blue in the host's window.
+TEST_F(EditorX11Test, ClickOnAMatrixCellReachesTheHostAndPaintsTheCell) {
+  // Where the top-right cell (note 6, step 8) lies in the window, from the layout itself.
+  tk::TRect cell;
+  {
+    TParameterMirror mirror{};
+    TPluginEditorWindow window(kParent, mirror, std::make_unique<tk::THeadlessBackend>());
+    ASSERT_TRUE(window.LayoutLoaded()) << window.LayoutError();
+    tk::TRect grid = window.MatrixGrid->FormRect();
+    cell = window.MatrixGrid->CellRect(7, 0).Offset(grid.Left, grid.Top);
+  }
+  THostProcess host({MOLTREVANIC_HOST, "--editor", "--seconds", "120", MOLTREVANIC_PLUGIN}, Server->Name());
+  ASSERT_TRUE(host.Started());
+  const auto [parent, width, height] = WaitForHostWindow(host);
+  ASSERT_FALSE(HasFailure());
+  std::string line;
+
+  // The cell's inside, without the outline where the grid draws its focus rectangle.
+  const tk::TRect inside{cell.Left + 1, cell.Top + 1, cell.Right - 1, cell.Bottom - 1};
+  auto cellIs = [&](std::uint32_t rgb) {
+    std::vector<std::uint32_t> pixels = Grab(parent, width, height);
+    if (pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) return false;
+    for (int y = inside.Top; y < inside.Bottom; ++y)
+      for (int x = inside.Left; x < inside.Right; ++x)
+        if (pixels[static_cast<std::size_t>(y * width + x)] != rgb) return false;
+    return true;
+  };
+  auto waitFor = [&](std::uint32_t rgb) {
+    for (auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until;) {
+      if (cellIs(rgb)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+  constexpr std::uint32_t kOff = 0x121212, kDarkBlue = 0x001F5E;  // 0xRRGGBB
+  ASSERT_TRUE(waitFor(kOff)) << "the empty cell, near black";
+
+  ClickAt(parent, (cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+
+  ASSERT_TRUE(host.WaitForLine("automation", 10, &line)) << host.Output();
+  int index = -1;
+  ASSERT_EQ(std::sscanf(line.c_str(), "automation %d", &index), 1) << line;
+  EXPECT_EQ(index, 57) << line;
+  EXPECT_EQ(line.substr(line.find_last_of(' ') + 1), "1") << line;
+  EXPECT_NE(line.find("Note Matrix Step 8 Note 6"), std::string::npos) << line;
+  EXPECT_TRUE(waitFor(kDarkBlue)) << "the cell in the X server's copy of the host's window";
+
+  host.Send("quit");
+  EXPECT_EQ(host.WaitForExit(20), 0) << host.Output();
+  EXPECT_FALSE(host.WaitForLine("automation", 0)) << "one click, one report: " << host.Output();
   EXPECT_EQ(hostErrors, 0);
 }
 
