@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "../../editor/APluginEditor.h"
+#include "EditorFixture.h"
 #include "ParameterTable.h"
 #include "uPlugin.h"
 
@@ -122,20 +122,22 @@ std::vector<Recorder::Call> Recorder::calls;
 class ParametersUnit : public ::testing::Test {
  protected:
   void SetUp() override {
-    bridge = dynamic_cast<APluginEditor*>(plugin.getEditor());
-    ASSERT_NE(bridge, nullptr);
+    ASSERT_NE(dynamic_cast<APluginEditor*>(plugin.getEditor()), nullptr);
+    delete plugin.getEditor();
+    bridge = new editortest::CountingBridge(&plugin);
+    plugin.setEditor(bridge);
     Recorder::Take();
   }
   // update calls made by `action`
   template <typename Action>
   int UpdatesOf(Action action) {
-    const int before = bridge->UpdateCalls.load();
+    const int before = bridge->Updates.load();
     action();
-    return bridge->UpdateCalls.load() - before;
+    return bridge->Updates.load() - before;
   }
 
   APlugin plugin{Recorder::Callback};
-  APluginEditor* bridge = nullptr;
+  editortest::CountingBridge* bridge = nullptr;
 };
 
 TEST_F(ParametersUnit, BridgeUpdateCalls) {
