@@ -198,11 +198,11 @@ class EditorX11Test : public xtest::TXServerTest {
   void ClickAt(::Window window, int x, int y) {
     int rootX = 0, rootY = 0;
     ::Window ignored = 0;
-    XTranslateCoordinates(Connection, window, DefaultRootWindow(Connection), x, y, &rootX, &rootY, &ignored);
-    XTestFakeMotionEvent(Connection, DefaultScreen(Connection), rootX, rootY, 0);
-    XTestFakeButtonEvent(Connection, 1, True, 0);
-    XTestFakeButtonEvent(Connection, 1, False, 0);
-    XSync(Connection, False);
+    XTranslateCoordinates(Host, window, DefaultRootWindow(Host), x, y, &rootX, &rootY, &ignored);
+    XTestFakeMotionEvent(Host, DefaultScreen(Host), rootX, rootY, 0);
+    XTestFakeButtonEvent(Host, 1, True, 0);
+    XTestFakeButtonEvent(Host, 1, False, 0);
+    XSync(Host, False);
   }
 
   // The X server's pixels of the window, 0xRRGGBB, row by row.
