@@ -6,8 +6,6 @@
 
 constexpr int kNumParams = 90;
 
-constexpr int kMaxParameterNameLength = 25;     // "Note Matrix Step 8 Note 6"
-constexpr int kMaxParameterDisplayLength = 9;   // "undefined"
 constexpr const char* kUndefinedParameter = "undefined";
 
 // Parameter indices: the single parameters, and the first index of each per-step family

@@ -78,7 +78,8 @@ class APlugin : public AudioEffectX {
   // Audio thread: counts the queued input down by one sample and handles what falls due.
   void HandlePendingInput();
 
-  // Fields, in the order of the effect's data model.
+  // The effect's state. Timing and input belong to the audio thread; the atomics are the
+  // values other threads read or write as well.
   TNoteBuffer* HeldNotes = nullptr;
   VstEvents* OutEvents = nullptr;
   VstMidiEvent* EventPool[kEventPoolSize] = {};
@@ -89,12 +90,11 @@ class APlugin : public AudioEffectX {
   double HostSamplePos = 0;
   double PpqPos = 0;
   std::uint8_t HostPlaying = 0;
-  double SamplesToNextStep = 0;
   double SamplesPerStep = 0;
   std::int32_t SampleCounter = 0;
   std::int32_t StepHoldoff = 0;
   std::int32_t GateEndAt = 0;
-  std::int32_t NextStepAt = 0;
+  std::int32_t NextStepAt = 0;  // set at creation to the first free-running step's sample
   std::atomic<std::int32_t> CurrentStep{0};
   std::atomic<std::uint8_t> MidiOutActivity{0};
   std::atomic<std::uint8_t> MidiInActivity{0};

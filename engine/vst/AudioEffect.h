@@ -48,11 +48,8 @@ class AudioEffect {
   void setNumInputs(VstInt32 inputs) { cEffect.numInputs = inputs; }
   void setNumOutputs(VstInt32 outputs) { cEffect.numOutputs = outputs; }
   void canProcessReplacing(bool state = true) { setFlag(effFlagsCanReplacing, state); }
-  void programsAreChunks(bool state = true) { setFlag(effFlagsProgramChunks, state); }
   void hasVu(bool state = true) { setFlag(effFlagsHasVu, state); }
-  void hasClip(bool state = true) { setFlag(effFlagsHasClip, state); }
   void canMono(bool state = true) { setFlag(effFlagsCanMono, state); }
-  void setInitialDelay(VstInt32 delay) { cEffect.initialDelay = delay; }
   void setEditor(AEffEditor* newEditor);
   AEffEditor* getEditor() const { return editor; }
 
