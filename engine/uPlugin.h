@@ -5,11 +5,18 @@
 // those. The user-interface thread runs the editor, the name, display and program
 // queries. setParameter may come from any thread. The values two threads share are
 // atomics, each written whole and read where it is used (relaxed order is enough: no
-// reader relies on the order of two of them): Parameters and the programs' values,
-// CurrentStep, the two activity flags and EditorClosed. The All Notes Off of index 999
-// may come from any thread, so it has an outgoing record and list of its own and never
-// touches the audio thread's. The audio path allocates nothing, locks nothing and makes
-// no system call; every buffer it uses is taken at creation.
+// reader relies on the order of two of them): Parameters and the programs' values, the
+// current program number, CurrentStep, the two activity flags and EditorClosed. The All
+// Notes Off of index 999 may come from any thread, so it has an outgoing record and list
+// of its own and never touches the audio thread's. The audio path allocates nothing,
+// locks nothing and makes no system call; every buffer it uses is taken at creation.
+//
+// Programs without a lock. Loading a program writes its values back only into itself, and
+// a set parameter goes into the program that was current when it was read, so no program
+// ever takes another's values. What a host can still see while it switches programs on one
+// thread and sets parameters or switches on another: the working values may mix values of
+// the programs involved until the last switch has finished, and a value set during a
+// switch may stay in the working values while the program now current keeps its own.
 #pragma once
 
 #include <atomic>
@@ -64,7 +71,7 @@ class APlugin : public AudioEffectX {
   VstInt32 getVendorVersion() override;
   VstInt32 canDo(char* text) override;
 
-  VstInt32 CurrentProgram() const { return curProgram; }
+  VstInt32 CurrentProgram() const;
 
   // MIDI output, audio thread: each writes record 0 and hands it to the host at once.
   bool SendNoteOff(std::uint8_t channel, std::uint8_t note, std::uint8_t velocity);
@@ -123,6 +130,8 @@ class APlugin : public AudioEffectX {
   void UpdateEditor();
   float P(int index) const { return Parameters[index].load(std::memory_order_relaxed); }
 
+  // Clamps and stores the value in Parameters and in the given program, then tells the bridge.
+  void StoreParameter(VstInt32 index, float value, VstInt32 program);
   // The sequencer, audio thread only.
   void RunSamples(float** inputs, float** outputs, VstInt32 sampleFrames, bool accumulate);
   void RefreshTiming();
