@@ -123,15 +123,17 @@ class APlugin : public AudioEffectX {
   bool RunningFree = true;    // this block is not aligned to the host's grid
 
  private:
+  void Create();  // takes all the memory the effect uses; may throw std::bad_alloc
+  void Free();    // gives back whatever Create took, also after it threw
   void PrepareEventPool();
   void SendAllNotesOff();
   // Writes one message into the first record of `list` and hands the list to the host.
   bool SendMidiMessage(VstEvents* list, std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
   void UpdateEditor();
-  float P(int index) const { return Parameters[index].load(std::memory_order_relaxed); }
-
   // Clamps and stores the value in Parameters and in the given program, then tells the bridge.
   void StoreParameter(VstInt32 index, float value, VstInt32 program);
+  float P(int index) const { return Parameters[index].load(std::memory_order_relaxed); }
+
   // The sequencer, audio thread only.
   void RunSamples(float** inputs, float** outputs, VstInt32 sampleFrames, bool accumulate);
   void RefreshTiming();
