@@ -2,7 +2,9 @@
 // audio thread plays. Under the thread sanitizer this shows every race; everywhere it
 // checks that the messages stay whole.
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "SequencerFixture.h"
 
@@ -37,6 +39,46 @@ TEST_F(SequencerTest, ParametersProgramsAndAllNotesOffFromAnotherThreadWhilePlay
     }
     EXPECT_EQ(midi.event.deltaFrames, 0);
     EXPECT_EQ(midi.listSize, 1);
+  }
+}
+
+// Two threads switch programs at once (a host's user-interface thread and its automation,
+// say): every program keeps its own values, whatever the interleaving, and under the
+// thread sanitizer nothing races on the program number.
+TEST_F(HostTest, ProgramsKeepTheirOwnValuesWhileTwoThreadsSwitch) {
+  constexpr int kSwitches = 3000;  // per thread
+  auto value = [](int program, int index) { return static_cast<float>((program * 37 + index * 11) % 101) / 100.f; };
+  for (int program = 0; program < 16; ++program) {
+    host->Dispatch(effSetProgram, 0, program);
+    for (int index = 0; index < 90; ++index) host->SetParameter(index, value(program, index));
+  }
+  std::atomic<bool> go{false};
+  // Names stay on one thread, as hosts keep them on their user-interface thread.
+  std::thread names([&] {
+    while (!go.load()) std::this_thread::yield();
+    for (int round = 0; round < kSwitches; ++round) {
+      host->Dispatch(effSetProgram, 0, (round * 7) % 16);
+      const std::string name = host->Text(effGetProgramName);
+      std::vector<char> text(name.begin(), name.end());
+      text.push_back(0);
+      host->Dispatch(effSetProgramName, 0, 0, text.data());
+    }
+  });
+  std::thread numbers([&] {
+    while (!go.load()) std::this_thread::yield();
+    for (int round = 0; round < kSwitches; ++round) {
+      host->Dispatch(effSetProgram, 0, (round * 5 + 3) % 16);
+      EXPECT_LT(host->Dispatch(effGetProgram), 16);
+    }
+  });
+  go = true;
+  names.join();
+  numbers.join();
+  for (int program = 0; program < 16; ++program) {
+    host->Dispatch(effSetProgram, 0, program);
+    int wrong = 0;
+    for (int index = 0; index < 90; ++index) wrong += host->GetParameter(index) != value(program, index);
+    EXPECT_EQ(wrong, 0) << "program " << program << " holds other programs' values";
   }
 }
 
