@@ -19,10 +19,11 @@ namespace {
 
 constexpr VstInt32 kTimeFilter = kVstClockValid | kVstTempoValid | kVstPpqPosValid | kVstTransportPlaying;
 constexpr VstInt32 kRefreshFilter = kTimeFilter | kVstBarsValid;
-// After a step starts, no other may start for its start offset plus this many samples. A
-// step starts 1 + offset samples before its grid point, and the next block realigns to
-// that same point when it begins in between; the hold-off keeps it from starting twice,
-// with room for the rounding of the grid phase, which is taken from a float position.
+// After a step starts, no other may start for its start offset plus this many samples. On
+// the host's grid a step starts 1 + its offset samples before its grid point, and until the
+// point has passed every block realigns to that same point; the start test, now with the
+// next step's offset, would meet it again. The hold-off outlasts the start offset, with 10
+// samples to spare, so a grid point starts one step only.
 constexpr std::int32_t kHoldoffSamples = 10;
 // Longest step the clock can serve: a step and its swing offset stay below half the
 // counter's range, so "due" and "not yet due" never look alike.
@@ -109,8 +110,9 @@ std::int32_t APlugin::SwingOffset(int step) const {
 }
 
 // Under "Gate On/Off" the knob's 0..100 plus one, in 110ths of a step: the shortest gate
-// still sounds for a moment, and the longest ends 9/110 of a step before the next step is
-// due, so the note-off leaves before the next note-on. Otherwise half a step.
+// still sounds for a moment, and the longest ends 9/110 of a step before the next step
+// would start without swing, so its note-off leaves before the next note-on. Otherwise
+// half a step.
 std::int32_t APlugin::GateLength(int step) const {
   if (P(kGateOnOff) == 1.0f)
     return RoundToInt((static_cast<double>(P(kGateStep + step)) * kGateScale + 1.0) * (SamplesPerStep / 110.0));

@@ -2,11 +2,14 @@
 // audio thread plays. Under the thread sanitizer this shows every race; everywhere it
 // checks that the messages stay whole.
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "SequencerFixture.h"
+#include "TestHost.h"
 
 namespace {
 
@@ -80,6 +83,36 @@ TEST_F(HostTest, ProgramsKeepTheirOwnValuesWhileTwoThreadsSwitch) {
     for (int index = 0; index < 90; ++index) wrong += host->GetParameter(index) != value(program, index);
     EXPECT_EQ(wrong, 0) << "program " << program << " holds other programs' values";
   }
+}
+
+// A second All Notes Off that arrives while one is being sent has nothing left to add: it
+// returns at once, without a message and without waiting for the first.
+TEST(AllNotesOff, ASecondCallerMeanwhileReturnsAtOnce) {
+  mhost::Library library(PluginPath());
+  ASSERT_TRUE(library.Loaded()) << library.Error();
+  testhost::TestHost host;
+  AEffect* effect = host.Create(library.Entry());
+  ASSERT_NE(effect, nullptr);
+  std::atomic<bool> asked{false};
+  std::promise<void> secondReturned;
+  std::future<void> returned = secondReturned.get_future();
+  std::thread second;
+  bool returnedAtOnce = false;
+  host.onMidi = [&](const testhost::Sent&) {
+    if (asked.exchange(true)) return;
+    // Still inside the first caller's first message.
+    second = std::thread([&] {
+      effect->setParameter(effect, 999, 0);
+      secondReturned.set_value();
+    });
+    returnedAtOnce = returned.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  };
+  effect->setParameter(effect, 999, 0);
+  ASSERT_TRUE(second.joinable());
+  second.join();
+  EXPECT_TRUE(returnedAtOnce) << "the second caller waited for the first";
+  EXPECT_EQ(host.MidiCount(), 16) << "the second caller sent messages of its own";
+  effect->dispatcher(effect, effClose, 0, 0, nullptr, 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "../../engine/ParameterTable.h"
 #include "SequencerFixture.h"
 
 namespace {
@@ -25,7 +26,7 @@ TEST_F(SequencerTest, StepsFollowOneStepLengthApart) {
             (std::vector<std::int64_t>{kFirstStep, kFirstStep + kStep, kFirstStep + 2 * kStep, kFirstStep + 3 * kStep}));
 }
 
-TEST_F(SequencerTest, GateLengthOfTheWorkedExample) {
+TEST_F(SequencerTest, GateRunsFrom1To101HundredTenthsOfAStepOrIsHalfAStep) {
   struct Case {
     float gateOnOff, gate;
     std::int64_t length;
@@ -264,6 +265,54 @@ TEST_F(SequencerTest, OutputOrderRoundsToTheNearestOrderAtEveryStepEnd) {
   }
 }
 
+TEST_F(SequencerTest, InputModeRoundsToTheNearestModeAtEveryStepEnd) {
+  // Eight notes are held; the ninth arrives after the first step has ended, under the mode
+  // that step end applied: low note (1) takes it only below the highest held note, high
+  // note (2) only above the lowest, last note (3) always. A note taken displaces the
+  // oldest, 40, and the second step plays the first held note in arrival order.
+  struct Case {
+    float inputPriority;
+    int ninth;
+    int first;
+  } cases[] = {{0, 50, 40},    {0.2f, 50, 40},   {0.25f, 39, 40}, {0.5f, 50, 41},
+               {0.75f, 39, 40}, {0.8f, 39, 41}, {1, 50, 41},      {1, 39, 41}};
+  for (const Case& c : cases) {
+    Reset();
+    host->SetParameter(kInputMode, c.inputPriority);
+    Hold({40, 41, 42, 43, 44, 45, 46, 47});
+    RunUntil(kFirstStep + 200);  // past the first gate end
+    Hold({c.ninth});
+    RunUntil(kFirstStep + kStep + 1);
+    Messages second = StepMessagesBetween(kFirstStep + kStep, kFirstStep + kStep + 1);
+    EXPECT_EQ(second, (Messages{On(kFirstStep + kStep, c.first, 127)}))
+        << "Input Prioity " << c.inputPriority << ", ninth note " << c.ninth;
+  }
+}
+
+// After a step starts no other may start for its start offset plus 10 samples, however
+// short the steps: 8 samples give steps every 10, and 12 samples with a swing offset of 3
+// give steps every 13.
+TEST_F(SequencerTest, AStepWaitsTheHoldOffAfterTheLastOne) {
+  struct Case {
+    double rate;
+    float swing;
+    std::int64_t spacing;
+  } cases[] = {{128, 0, 10}, {192, 1, 13}};
+  for (const Case& c : cases) {
+    Reset();
+    host->transport.Set(120, c.rate, false);
+    host->SetParameter(kSync, 0.125f);
+    host->SetParameter(kSwingOnOff, 1);
+    for (int step = 0; step < 8; ++step) host->SetParameter(kSwingStep + step, c.swing);
+    Hold({60});
+    RunUntil(kFirstStep + 200);
+    const std::vector<std::int64_t> starts = NoteOnSamples();
+    ASSERT_GE(starts.size(), 10u) << "sample rate " << c.rate;
+    for (std::size_t i = 2; i < starts.size(); ++i)
+      EXPECT_EQ(starts[i] - starts[i - 1], c.spacing) << "sample rate " << c.rate << ", step " << i;
+  }
+}
+
 TEST_F(AlignedSequencerTest, ABlockOfNoSamplesStillAlignsTheNextStep) {
   host->transport.Set(120, kGridRate, true, 0.25);  // half a step before grid point 1
   host->ClearRecords();
@@ -275,13 +324,17 @@ TEST_F(AlignedSequencerTest, ABlockOfNoSamplesStillAlignsTheNextStep) {
   EXPECT_EQ(NoteOnSamples(), std::vector<std::int64_t>{kGrid / 2 - 1});
 }
 
+// process reads the host's tempo and Sync once, when it has no step length yet, and never
+// the plug-in's own tempo: later changes of either, and "Sync On/Off" off, change nothing.
 TEST_F(SequencerTest, ProcessTakesTheStepLengthOnceAndAccumulates) {
+  host->SetParameter(kSyncOnOff, 0);
+  host->SetParameter(kTempo, 0.24f);  // 60 bpm of its own
   Hold({60});
   RunUntil(kFirstStep + 1, false);
   host->transport.Set(60, kRate, false);
-  host->SetParameter(2, 1);
-  RunUntil(kFirstStep + kStep + 1, false);
-  EXPECT_EQ(NoteOnSamples(), (std::vector<std::int64_t>{kFirstStep, kFirstStep + kStep}));
+  host->SetParameter(kSync, 1);
+  RunUntil(kFirstStep + 2 * kStep + 1, false);
+  EXPECT_EQ(NoteOnSamples(), (std::vector<std::int64_t>{kFirstStep, kFirstStep + kStep, kFirstStep + 2 * kStep}));
 
   for (int c = 0; c < 2; ++c) {
     host->Output(c).assign(8, 0.5f);
