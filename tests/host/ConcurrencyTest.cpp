@@ -8,13 +8,14 @@
 #include <thread>
 #include <vector>
 
+#include "../../engine/ParameterTable.h"
 #include "SequencerFixture.h"
 #include "TestHost.h"
 
 namespace {
 
 TEST_F(SequencerTest, ParametersProgramsAndAllNotesOffFromAnotherThreadWhilePlaying) {
-  host->SetParameter(2, 0.125f);  // short steps: many messages while the other thread runs
+  host->SetParameter(kSync, 0.125f);  // short steps: many messages while the other thread runs
   Hold({60, 64, 67, 72});
   std::atomic<bool> done{false};
   std::thread other([&] {

@@ -185,7 +185,7 @@ TEST(MidiChannelMessages, PassOnWhileParameter1IsAbove0) {
   for (float p1 : {0.f, 1e-6f, 0.1f, 0.5f, 1.f}) {
     mhost::Host host(PluginPath());
     ASSERT_TRUE(host.Create());
-    host.SetParameter(1, p1);
+    host.SetParameter(kOutputOrder, p1);
     std::vector<VstMidiEvent> events;
     std::vector<Bytes> expected;
     for (const Case& m : messages) {
@@ -201,20 +201,20 @@ TEST(MidiChannelMessages, PassOnWhileParameter1IsAbove0) {
 }
 
 TEST_F(MidiTest, Parameter1CountsWhenTheEventFallsDue) {
-  host->SetParameter(1, 0);
+  host->SetParameter(kOutputOrder, 0);
   Send({{0xB3, 7, 100}}, 5);  // due at sample 4
   host->RunSamples(2);
   Send({{0xB4, 7, 100}}, 5);  // due at sample 6
   host->RunSamples(1);
-  host->SetParameter(1, 1);
+  host->SetParameter(kOutputOrder, 1);
   host->RunSamples(2);
-  host->SetParameter(1, 0);
+  host->SetParameter(kOutputOrder, 0);
   host->RunSamples(10);
   EXPECT_EQ(ReceivedTimed(), (std::vector<Timed>{{4, {0xB3, 7, 100}}}));
 }
 
 TEST_F(MidiTest, SystemAndStatuslessBytesAreDroppedAndFreeTheirSlots) {
-  host->SetParameter(1, 1);
+  host->SetParameter(kOutputOrder, 1);
   const int statuses[] = {0xF8, 0xF0, 0xF7, 0xF2, 0xFF, 0x00, 0x3C, 0x7F};
   std::vector<Bytes> junk;
   for (int i = 0; i < 250; ++i) junk.push_back({statuses[i % std::size(statuses)], 60, 64});
@@ -232,7 +232,7 @@ TEST_F(MidiTest, SystemAndStatuslessBytesAreDroppedAndFreeTheirSlots) {
 // Whatever the incoming record held, an outgoing one differs from the all-zero record
 // only in type, byteSize and the three message bytes, and comes as a one-event list.
 TEST_F(MidiTest, OutgoingRecordsCarryTheFixedFields) {
-  host->SetParameter(1, 1);
+  host->SetParameter(kOutputOrder, 1);
   std::vector<VstMidiEvent> events;
   for (Bytes b : {Bytes{0x80, 60, 64}, Bytes{0x90, 61, 0}, Bytes{0xB3, 7, 100}, Bytes{0xC2, 5, 9}}) {
     VstMidiEvent e = Event(b, 2);

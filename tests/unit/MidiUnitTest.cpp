@@ -114,7 +114,7 @@ TEST_F(MidiQueue, NoteOnsAreHeldAndNoteOffsReleaseAfterLeaving) {
 }
 
 TEST_F(MidiQueue, PassedOnChannelMessagesLeaveMidiOutActivityAlone) {
-  plugin.setParameter(1, 1);
+  plugin.setParameter(kOutputOrder, 1);
   Deliver({Midi(0xA0, 60, 30), Midi(0xB0, 7, 100), Midi(0xC0, 5, 0), Midi(0xD0, 40, 0), Midi(0xE0, 0, 64)});
   Run(1);
   EXPECT_EQ(host.Midi().size(), 5u);
@@ -122,7 +122,7 @@ TEST_F(MidiQueue, PassedOnChannelMessagesLeaveMidiOutActivityAlone) {
 }
 
 TEST_F(MidiQueue, SystemAndStatuslessEventsFreeTheirSlots) {
-  plugin.setParameter(1, 1);
+  plugin.setParameter(kOutputOrder, 1);
   Deliver({Midi(0xF8, 0, 0), Midi(0xF0, 1, 2), Midi(0x3C, 100, 0), Midi(0x00, 0, 0)});
   EXPECT_EQ(plugin.PendingCount, 4);
   Run(1);

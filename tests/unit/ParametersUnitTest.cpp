@@ -125,11 +125,11 @@ TEST_F(ParametersUnit, BridgeUpdateCalls) {
   char name[] = "Renamed";
   EXPECT_EQ(UpdatesOf([&] { plugin.setProgram(3); }), 91) << "EditorClosed clear";
   EXPECT_EQ(UpdatesOf([&] { plugin.setProgramName(name); }), 1) << "EditorClosed clear";
-  EXPECT_EQ(UpdatesOf([&] { plugin.setParameter(5, 1); }), 1) << "EditorClosed clear";
+  EXPECT_EQ(UpdatesOf([&] { plugin.setParameter(kSwingOnOff, 1); }), 1) << "EditorClosed clear";
   plugin.EditorClosed = 1;
   EXPECT_EQ(UpdatesOf([&] { plugin.setProgram(4); }), 90) << "EditorClosed set";
   EXPECT_EQ(UpdatesOf([&] { plugin.setProgramName(name); }), 0) << "EditorClosed set";
-  EXPECT_EQ(UpdatesOf([&] { plugin.setParameter(5, 0); }), 1) << "setParameter does not look at EditorClosed";
+  EXPECT_EQ(UpdatesOf([&] { plugin.setParameter(kSwingOnOff, 0); }), 1) << "setParameter does not look at EditorClosed";
   plugin.EditorClosed = 0;
   for (VstInt32 index : {90, -1, 999, std::numeric_limits<VstInt32>::min()})
     EXPECT_EQ(UpdatesOf([&] { plugin.setParameter(index, 0.3f); }), 0) << "index " << index;
