@@ -24,8 +24,6 @@ class TTimer : public TComponent {
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   bool Running() const { return enabled_ && interval_ > 0; }
-  // When the next tick is due, on the form's clock; meaningful while running.
-  std::uint64_t NextTick() const { return due_; }
 
   TNotifyEvent OnTimer;
 
