@@ -74,39 +74,30 @@ VstIntPtr TestHost::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, voi
   if (opcode == audioMasterGetTime) return answerTime ? reinterpret_cast<VstIntPtr>(&time) : 0;
   const int call = callCount_.fetch_add(1, std::memory_order_relaxed);
   if (call < kCapacity) calls_[call] = {opcode, index, value, opt};
-  switch (opcode) {
-    case audioMasterVersion:
-      return versionAnswer;
-    case audioMasterProcessEvents: {
-      const auto* list = static_cast<const VstEvents*>(ptr);
-      if (!list) return 0;
-      for (VstInt32 i = 0; i < list->numEvents; ++i) {
-        const VstEvent* event = list->events[i];
-        if (!event || event->type != kVstMidiType) continue;
-        const auto& midi = *reinterpret_cast<const VstMidiEvent*>(event);
-        const Sent sent{sample.load(std::memory_order_relaxed), static_cast<std::uint8_t>(midi.midiData[0]),
-                        static_cast<std::uint8_t>(midi.midiData[1]), static_cast<std::uint8_t>(midi.midiData[2])};
-        const int slot = midiCount_.fetch_add(1, std::memory_order_relaxed);
-        if (slot < kCapacity) midi_[slot] = sent;
-        if (onMidi) onMidi(sent);
-      }
-      return 1;
-    }
-    case audioMasterWantMidi:
-    case audioMasterAutomate:
-      return 1;
-    default:
-      return 0;
+  if (opcode == audioMasterVersion) return versionAnswer;
+  if (opcode == audioMasterProcessEvents) return Record(static_cast<const VstEvents*>(ptr));
+  return opcode == audioMasterWantMidi || opcode == audioMasterAutomate ? 1 : 0;
+}
+
+VstIntPtr TestHost::Record(const VstEvents* list) {
+  if (!list) return 0;
+  for (VstInt32 i = 0; i < list->numEvents; ++i) {
+    const VstEvent* event = list->events[i];
+    if (!event || event->type != kVstMidiType) continue;
+    const auto& midi = *reinterpret_cast<const VstMidiEvent*>(event);
+    const Sent sent{sample.load(std::memory_order_relaxed), static_cast<std::uint8_t>(midi.midiData[0]),
+                    static_cast<std::uint8_t>(midi.midiData[1]), static_cast<std::uint8_t>(midi.midiData[2])};
+    const int slot = midiCount_.fetch_add(1, std::memory_order_relaxed);
+    if (slot < kCapacity) midi_[slot] = sent;
+    if (onMidi) onMidi(sent);
   }
+  return 1;
 }
 
 void TestHost::Run(VstInt32 frames, bool replacing) {
   float* inputs[2] = {Input[0].data(), Input[1].data()};
   float* outputs[2] = {Output[0].data(), Output[1].data()};
-  if (replacing)
-    effect_->processReplacing(effect_, inputs, outputs, frames);
-  else
-    effect_->process(effect_, inputs, outputs, frames);
+  (replacing ? effect_->processReplacing : effect_->process)(effect_, inputs, outputs, frames);
   if (frames > 0) sample.fetch_add(frames, std::memory_order_relaxed);
 }
 

@@ -119,6 +119,7 @@ class TestHost {
   static constexpr int kOpcodes = 64;
 
   VstIntPtr Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
+  VstIntPtr Record(const VstEvents* list);
 
   AEffect* effect_ = nullptr;
   std::vector<Sent> midi_;
