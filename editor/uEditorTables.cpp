@@ -64,14 +64,15 @@ float KnobValue(const TKnobFamily& family, int position) {
 
 int KnobPosition(const TKnobFamily& family, float value, int min, int max) {
   // v * scale is exact in double; -FastLog2 is the sync knob's inverse, exact at its four
-  // values and linear between them. std::nearbyint rounds in the thread's rounding mode,
-  // which is to nearest, halves to even, unless a host has changed it.
+  // values and linear between them. Halves round to the even position, whatever rounding
+  // mode the host left on its user-interface thread.
   double target = family.Mapping == TKnobMapping::PowerOfTwo
                       ? -static_cast<double>(FastLog2(value))
                       : static_cast<double>(value) * ParameterScale(family.FirstParameter);
-  target = std::nearbyint(target);
   // Kept in range before the conversion to int, which the dial would clamp to anyway;
   // NaN gives the bottom of the range.
+  if (!std::isfinite(target)) return target > 0 ? max : min;
+  target = RoundHalfEven(target);
   if (!(target >= min)) return min;
   return target > max ? max : static_cast<int>(target);
 }
