@@ -146,10 +146,11 @@ TEST_P(ArdourSessionTest, ArpeggioLeavesOnChannelTwoOnTheStepGridAndTheInputPass
   ASSERT_EQ(session.Dropped, 0) << output;
 
   // Every message behind the plug-in, sorted into what the test expects.
-  std::map<int, std::set<int>> notesOn;                // step -> notes, channel 2
-  std::map<int, std::vector<TEvent>> notesOff;         // note -> note-offs, channel 2
-  std::vector<TEvent> passedOn, unexpected, offGrid;   // input note-offs on channel 1
-  std::map<int, std::int64_t> stepTime;
+  std::map<int, std::set<int>> notesOn;         // grid step -> notes, channel 2
+  std::map<int, std::int64_t> stepTime;         // grid step -> cycle of its note-ons
+  std::map<int, std::vector<TEvent>> notesOff;  // note -> note-offs, channel 2
+  std::vector<TEvent> passedOn;                 // note-offs on the input's channel 1
+  std::vector<TEvent> unexpected, offGrid;
   for (const TEvent& e : session.Events) {
     if (e.Status == 0x91 && e.Data2 > 0) {
       int step = static_cast<int>(std::lround(static_cast<double>(e.Time) / StepLength()));
@@ -197,7 +198,7 @@ TEST_P(ArdourSessionTest, ArpeggioLeavesOnChannelTwoOnTheStepGridAndTheInputPass
     EXPECT_TRUE(e.Time <= AtStep(kReleaseAt) && AtStep(kReleaseAt) < e.Time + session.Cycle)
         << "passed-on note-off outside the cycle of the release at " << AtStep(kReleaseAt) << ": " << Describe(e);
   }
-  EXPECT_EQ(released, (std::multiset<int>(std::begin(kChord), std::end(kChord))));
+  EXPECT_EQ(released, (std::multiset<int>(std::begin(kChord), std::end(kChord)))) << "input note-offs passed on";
 
   // Both audio channels unchanged, every sample of the roll.
   EXPECT_GE(session.Compared, AtStep(kStopAt));
