@@ -128,11 +128,15 @@ void WriteParameterName(std::int32_t index, char* text) {
   *end = 0;
 }
 
+float ClampParameterValue(float value) {
+  constexpr std::uint32_t kOne = 0x3F800000u, kInfinity = 0x7F800000u, kMinusZero = 0x80000000u;
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+  if (bits <= kOne || bits == kMinusZero) return value;
+  return bits <= kInfinity ? 1.f : 0.f;  // above that: NaN, or a sign bit
+}
+
 void WriteParameterValue(float value, char separator, char* text) {
-  if (value > 1)
-    value = 1;
-  else if (!(value >= 0))
-    value = 0;
+  value = ClampParameterValue(value);
   // Integer arithmetic on the float's own bits, so that neither the thread's rounding mode
   // nor its denormal settings nor an extended-precision unit can move a value across a
   // half. The value is mantissa / 2^shift; the sign bit can only be that of -0.

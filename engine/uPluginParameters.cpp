@@ -46,10 +46,7 @@ void APlugin::setParameter(VstInt32 index, float value) {
     SendAllNotesOff();
     return;
   }
-  if (value > 1)
-    value = 1;
-  else if (!(value >= 0))  // NaN too
-    value = 0;
+  value = ClampParameterValue(value);
   if (!IsParameter(index)) return;
   Parameters[index].store(value, std::memory_order_relaxed);
   Programs[LoadProgramNumber(curProgram)]->Parameters[index].store(value, std::memory_order_relaxed);
