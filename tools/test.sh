@@ -26,3 +26,12 @@ echo "== 32-bit Windows, tests under Wine"
 run_suite build-win32 -DMOLTREVANIC_WERROR=ON -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-i686.cmake"
 echo "== 64-bit Windows, tests under Wine"
 run_suite build-win64 -DMOLTREVANIC_WERROR=ON -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-x86_64.cmake"
+
+# ---- Fuzz stage (self-contained): the host-call fuzz target, built with clang for libFuzzer
+# under the address and undefined-behaviour sanitizers, runs a fixed number of inputs from
+# tests/fuzz/corpus; the README says how to fuzz for longer.
+echo "== fuzz target under the address and undefined-behaviour sanitizers (clang, libFuzzer)"
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DMOLTREVANIC_WERROR=ON \
+  -DMOLTREVANIC_SANITIZE=address,undefined -DMOLTREVANIC_FUZZ=ON >/dev/null
+cmake --build build-fuzz -j "$jobs"
+(cd build-fuzz && ctest --output-on-failure)
