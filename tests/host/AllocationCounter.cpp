@@ -74,8 +74,12 @@ void* calloc(size_t count, size_t size) noexcept {
   return NoteAllocation() ? __libc_calloc(count, size) : OutOfMemory();
 }
 
+// A block that realloc moves, resizes or frees counts as released, the one it answers as
+// allocated, so that a block grown step by step and then freed leaves the counts even.
 void* realloc(void* pointer, size_t size) noexcept {
-  return NoteAllocation() ? __libc_realloc(pointer, size) : OutOfMemory();
+  if (!NoteAllocation()) return OutOfMemory();
+  NoteRelease(pointer);
+  return __libc_realloc(pointer, size);
 }
 
 void free(void* pointer) noexcept {

@@ -3,6 +3,7 @@
 // Off, suspend and resume), through changing time information, counted on that thread by
 // the interposed allocator and locking entry points. The host records nothing meanwhile,
 // so that only the plug-in's own doings count.
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <vector>
@@ -104,6 +105,22 @@ TEST(RealTimePath, CountersSeeAllocationsAndLocks) {
   ASSERT_TRUE(host.Create());  // creation takes all the effect's memory; the host records under its lock
   EXPECT_GE(counting.Allocations(), 251);
   EXPECT_GT(counting.Locks(), 0);
+}
+
+// A block grown by realloc step by step and then freed counts as many releases as
+// allocations: the lifecycle tests compare the two, and the editor's picture decoder grows
+// its buffers so.
+TEST(RealTimePath, CountersBalanceABlockGrownByRealloc) {
+  if (!alloccount::Available()) GTEST_SKIP() << "counting needs glibc and no sanitizer allocator";
+  // Called through volatile pointers, which the compiler cannot fold away.
+  void* (*volatile reallocate)(void*, std::size_t) = ::realloc;
+  void (*volatile release)(void*) = ::free;
+  alloccount::CountingScope counting;
+  void* block = reallocate(nullptr, 16);
+  for (std::size_t size = 64; size <= std::size_t{1} << 20; size *= 4) block = reallocate(block, size);
+  release(block);
+  EXPECT_EQ(counting.Allocations(), 9);
+  EXPECT_EQ(counting.Releases(), 9);
 }
 
 }  // namespace
