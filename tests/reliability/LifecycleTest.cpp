@@ -1,18 +1,21 @@
 // Effects come and go as hosts create them: hundreds in one process, the library loaded
-// and unloaded between them, each one created, used and closed on threads of its own.
-// Nothing may stay behind: no memory (LeakSanitizer in the sanitizer builds, the
-// allocation count elsewhere), no open file.
+// and unloaded between them, each one created, used and closed on threads of its own, and
+// with their editors opened, idled and closed. Nothing may stay behind: no memory
+// (LeakSanitizer in the sanitizer builds, the allocation count elsewhere), no open file,
+// no X connection, no window.
 #include <functional>
 #include <string>
 #include <thread>
 
 #include "../host/AllocationCounter.h"
 #include "../host/HostFixture.h"
+#include "EditorHost.h"
 #include "Invariants.h"
 #include "ParameterTable.h"
 
 #if defined(__linux__)
 #include <dirent.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -31,11 +34,31 @@ int OpenFiles() {
 #endif
 }
 
-// What a host does with an effect between creating and closing it; the editor's open,
-// idle and close are one more row once the bridge opens a window.
+// Open sockets of the process: its X connections, as the tests open no other socket but
+// the host's own connection to the X server; -1 where it cannot tell.
+int OpenSockets() {
+#if defined(__linux__)
+  DIR* folder = opendir("/proc/self/fd");
+  if (!folder) return -1;
+  int count = 0;
+  while (const dirent* entry = readdir(folder)) {
+    char target[64] = {};
+    const std::string path = std::string("/proc/self/fd/") + entry->d_name;
+    if (readlink(path.c_str(), target, sizeof target - 1) > 0 && std::string(target).rfind("socket:", 0) == 0) ++count;
+  }
+  closedir(folder);
+  return count;
+#else
+  return -1;
+#endif
+}
+
+// What a host does with an effect between creating and closing it, in the first `cycles`
+// cycles of a test (0: in every one).
 struct Use {
   const char* what;
   std::function<void(mhost::Host&, int cycle)> run;
+  int cycles = 0;
 };
 
 void Play(mhost::Host& host, int cycle) {
@@ -59,9 +82,36 @@ void QueryAndChange(mhost::Host& host, int cycle) {
   }
 }
 
+// The editor in the host's window, in a window handle that names none and without a
+// display, by turns; idled and asked its rectangle, then closed, or every fourth time left
+// open for effClose to free. In the host's window it is one window and one X connection
+// more while it is open, and neither once it is closed or its effect is.
+void OpenIdleAndClose(mhost::Host& host, int cycle) {
+  using reliability::EditorParent;
+  constexpr EditorParent kParents[] = {EditorParent::HostWindow, EditorParent::MissingWindow, EditorParent::NoDisplay};
+  const EditorParent parent = kParents[cycle % 3];
+  const int window = parent == EditorParent::HostWindow && reliability::HostWindowReady() ? 1 : 0;
+  const int windows = reliability::WindowsInHostWindow(), sockets = OpenSockets();
+  EXPECT_LE(windows, 0) << "cycle " << cycle << ": the last effect's editor window is still there";
+  ASSERT_EQ(reliability::OpenEditor(host, parent), 1) << "cycle " << cycle;
+  // Where either count cannot be told (-1) it stays -1.
+  EXPECT_EQ(reliability::WindowsInHostWindow(), windows < 0 ? -1 : window) << "cycle " << cycle << ", open";
+  EXPECT_EQ(OpenSockets(), sockets < 0 ? -1 : sockets + window) << "cycle " << cycle << ", open";
+  for (int idle = 0; idle < 3; ++idle) host.Dispatch(effEditIdle);
+  ERect* rect = nullptr;
+  EXPECT_EQ(host.Dispatch(effEditGetRect, 0, 0, &rect), 1);
+  EXPECT_TRUE(rect && rect->right == 513 && rect->bottom == 502) << "cycle " << cycle;
+  if (cycle % 4 == 3) return;
+  host.Dispatch(effEditClose);
+  EXPECT_EQ(reliability::WindowsInHostWindow(), windows) << "cycle " << cycle << ", closed";
+  EXPECT_EQ(OpenSockets(), sockets) << "cycle " << cycle << ", closed";
+}
+
+// The editor's cycles are the first-use ones and kEditorCycles counted ones (see below).
 const Use kUses[] = {
     {"play", Play},
     {"query and change", QueryAndChange},
+    {"editor open, idle and close", OpenIdleAndClose, reliability::kEditorCycles + 2},
 };
 
 // Runs cycles 0 and 1 for the first-use allocations of the host and the loader (the
@@ -86,15 +136,18 @@ void ExpectNothingLeftBehind(int cycles, const std::function<void(int)>& cycle) 
   EXPECT_GE(allocations, cycles * 251) << "the count saw too little";
 }
 
-TEST(Lifecycle, FiveHundredEffectsLeaveNoMemoryAndNoOpenFile) {
+TEST(Lifecycle, FiveHundredEffectsLeaveNoMemoryNoOpenFileAndNoWindow) {
   mhost::Host host(PluginPath());
   ASSERT_TRUE(host.Loaded()) << host.LoadError();
   host.recording = false;  // the host's own records would grow from cycle to cycle
+  reliability::HostWindowReady();  // the X server and the host's connection stay open throughout
   ExpectNothingLeftBehind(500, [&](int number) {
     ASSERT_TRUE(host.Create());
-    for (const Use& use : kUses) use.run(host, number);
+    for (const Use& use : kUses)
+      if (use.cycles == 0 || number < use.cycles) use.run(host, number);
     EXPECT_EQ(host.Close(), 1);
   });
+  EXPECT_LE(reliability::WindowsInHostWindow(), 0) << "an editor window left in the host's window";
 }
 
 // A library that carries its own C++ runtime must give back what that runtime took.

@@ -1,6 +1,7 @@
 // The audio path allocates nothing and locks nothing: every call a host makes on its audio
 // thread (event delivery, both processing calls in place or not, parameter sets, All Notes
-// Off, suspend and resume), through changing time information, counted on that thread by
+// Off, suspend and resume), through changing time information, with the editor closed and
+// open (its bridge's update then runs in every parameter set), counted on that thread by
 // the interposed allocator and locking entry points. The host records nothing meanwhile,
 // so that only the plug-in's own doings count.
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "../host/AllocationCounter.h"
 #include "../host/HostFixture.h"
+#include "EditorHost.h"
 #include "ParameterTable.h"
 
 #if defined(__GLIBC__)
@@ -30,16 +32,24 @@ struct FixedEventList {
   VstEvents* List() { return reinterpret_cast<VstEvents*>(this); }
 };
 
-// A state the effect is in while the audio thread runs; the editor open in a window is one
-// more row once the bridge opens one, so that its update is counted too.
+// A state the effect is in while the audio thread runs.
 struct EffectState {
   const char* what;
   std::function<void(mhost::Host&)> prepare;
 };
 
+void OpenEditorIn(mhost::Host& host, reliability::EditorParent parent) {
+  ASSERT_EQ(reliability::OpenEditor(host, parent), 1);
+  host.Dispatch(effEditIdle);
+}
+
 const std::vector<EffectState>& States() {
   static const std::vector<EffectState> states = {
       {"editor closed", [](mhost::Host&) {}},
+      {"editor open in the host's window",
+       [](mhost::Host& host) { OpenEditorIn(host, reliability::EditorParent::HostWindow); }},
+      {"editor open without a display",
+       [](mhost::Host& host) { OpenEditorIn(host, reliability::EditorParent::NoDisplay); }},
   };
   return states;
 }
@@ -94,6 +104,7 @@ TEST(RealTimePath, AllocatesAndLocksNothing) {
     EXPECT_EQ(releases, 0) << state.what;
     EXPECT_EQ(locks, 0) << state.what;
     EXPECT_GT(host.NoteOnsCounted(), 0) << state.what << ": the sequencer played nothing, the test covers too little";
+    EXPECT_EQ(reliability::CheckEditorMirror(host), "") << state.what << ": update did not run";
   }
 }
 

@@ -1,7 +1,8 @@
 // The host's threads at once: the audio thread delivers events and processes blocks while
 // other threads set parameters, switch programs, query texts and send All Notes Off over
-// and over. Under the thread sanitizer any data race ends the run; everywhere every message
-// the host receives must be whole and one of the kinds the plug-in sends.
+// and over, and the user-interface thread opens, idles and closes the editor. Under the
+// thread sanitizer any data race ends the run; everywhere every message the host receives
+// must be whole and one of the kinds the plug-in sends.
 #include <atomic>
 #include <functional>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "../host/HostFixture.h"
+#include "EditorHost.h"
 #include "Invariants.h"
 #include "ParameterTable.h"
 
@@ -22,16 +24,30 @@ bool IsHeldNote(int note) {
   return false;
 }
 
-// A thread beside the audio thread: its body runs with the round number until the audio
-// thread is done. The editor's user-interface thread (open, idle, close) is one more row.
+// A thread beside the audio thread: its body runs with the round number, `rounds` times
+// while the audio thread plays on, or with none given until the audio thread is done.
 struct OtherThread {
   const char* what;
+  int rounds;
   std::function<void(mhost::Host&, int round)> body;
 };
 
+// The user-interface thread: the editor in the host's window (every fourth time in a window
+// handle that names none, where its open fails in the backend), idled as hosts idle it and
+// asked its rectangle, while update fills its mirror from the other threads.
+void OpenIdleClose(mhost::Host& host, int round) {
+  using reliability::EditorParent;
+  EXPECT_EQ(reliability::OpenEditor(host, round % 4 == 3 ? EditorParent::MissingWindow : EditorParent::HostWindow), 1);
+  for (int idle = 0; idle < 3; ++idle) host.Dispatch(effEditIdle);
+  ERect* rect = nullptr;
+  EXPECT_EQ(host.Dispatch(effEditGetRect, 0, 0, &rect), 1);
+  EXPECT_TRUE(rect && rect->right == 513 && rect->bottom == 502) << "round " << round;
+  host.Dispatch(effEditClose);
+}
+
 const std::vector<OtherThread>& OtherThreads() {
   static const std::vector<OtherThread> threads = {
-      {"parameters, programs and texts",
+      {"parameters, programs and texts", 0,
        [](mhost::Host& host, int round) {
          host.SetParameter(round % kNumParams, static_cast<float>(round % 9) / 8);
          if (round % 16 == 0) host.Dispatch(effSetProgram, 0, round / 16 % 16);
@@ -39,7 +55,10 @@ const std::vector<OtherThread>& OtherThreads() {
          if (round % 11 == 0) host.Text(effGetProgramName);
          host.GetParameter(round % kNumParams);
        }},
-      {"All Notes Off", [](mhost::Host& host, int) { host.SetParameter(999, 0); }},
+      // Sixteen messages a round, all recorded: counted, or the host's record would grow
+      // for as long as the editor's cycles last.
+      {"All Notes Off", 20000, [](mhost::Host& host, int) { host.SetParameter(999, 0); }},
+      {"editor open, idle and close", reliability::kEditorCycles, OpenIdleClose},
   };
   return threads;
 }
@@ -64,17 +83,26 @@ std::string CheckKinds(const std::vector<mhost::ReceivedMidi>& midi) {
   return nextAllNotesOffChannel == 0 ? "" : "an All Notes Off cut short";
 }
 
-TEST_F(HostTest, AudioThreadBesideParameterProgramAndAllNotesOffThreads) {
+TEST_F(HostTest, AudioThreadBesideParameterProgramAllNotesOffAndEditorThreads) {
+  reliability::HostWindowReady();  // before the threads: it sets $DISPLAY
   host->transport.Set(120, 44100, true);
   host->SetParameter(kSync, 0.125f);
   std::atomic<bool> done{false};
+  std::atomic<int> counted{0};  // threads with rounds of their own still running
   std::vector<std::thread> others;
-  for (const OtherThread& other : OtherThreads())
+  for (const OtherThread& other : OtherThreads()) {
+    if (other.rounds) ++counted;
     others.emplace_back([&] {
-      for (int round = 0; !done.load(); ++round) other.body(*host, round);
+      if (!other.rounds) {
+        for (int round = 0; !done.load(); ++round) other.body(*host, round);
+        return;
+      }
+      for (int round = 0; round < other.rounds; ++round) other.body(*host, round);
+      --counted;
     });
+  }
   std::thread audio([&] {
-    for (int block = 0; block < 1500; ++block) {
+    for (int block = 0; block < 1500 || counted.load() > 0; ++block) {
       std::vector<VstMidiEvent> events;
       for (int note : kHeldNotes)
         events.push_back(mhost::Host::Midi(block % 8 < 6 ? 0x90 : 0x80, static_cast<std::uint8_t>(note), 100, block % 300));
@@ -92,6 +120,7 @@ TEST_F(HostTest, AudioThreadBesideParameterProgramAndAllNotesOffThreads) {
   EXPECT_EQ(CheckKinds(midi), "");
   EXPECT_EQ(reliability::CheckEveryProgram(*host), "");
   EXPECT_GT(host->NoteOnsCounted(), 0) << "the sequencer played nothing: the threads met too little";
+  EXPECT_LE(reliability::WindowsInHostWindow(), 0) << "an editor window left in the host's window";
 }
 
 }  // namespace
