@@ -1,7 +1,7 @@
 // A coverage-guided fuzz target: each input is a sequence of host calls on a fresh effect
 // of the built plug-in, loaded through the project's host. Every byte string is a valid
 // input: a command byte picks the call, the bytes after it its arguments (a missing byte
-// reads as 0). Commands, by the command byte modulo 9:
+// reads as 0). Commands, by the command byte modulo 10:
 //   0 events      count, then per event: kind, offset selector (+ 4 bytes), 4 MIDI bytes
 //   1 time        answer and advance bits, flags (4 bytes), tempo, rate, position, sample
 //                 position (each a selector, + 8 bytes for a raw double)
@@ -12,6 +12,9 @@
 //   6 mains       value byte: suspend (0) or resume
 //   7 query       query row, index selector (+ 4 bytes): a text query into a fenced buffer
 //   8 settings    sample rate (4 bytes of float bits) and block size (4 bytes) set by the host
+//   9 editor      call: its rectangle, open (in no window or a window handle that names
+//                 none, + 8 bytes: there is no display), idle or close; of the opens that
+//                 find the editor closed only an input's first is made (see EditorCalls)
 // After every block the audio and the current step are checked; at the end every message,
 // every stored value, and (when the queue and the hold-off end soon enough) that every
 // note the sequencer turned on got its note-off. A broken invariant aborts with its text.
@@ -158,9 +161,49 @@ void Query(mhost::Host& host, Reader& in) {
   if (!reliability::StoredValueInRange(host.GetParameter(index))) Fail("getParameter out of range");
 }
 
+// The editor as the host sees it. An open that finds it closed builds the window, which
+// decodes and paints all its pictures: about half a second under the sanitizers, a hundred
+// times as long as the rest of a typical input. So an input builds one window at most;
+// further opens of a closed editor are left out, nested ones are made.
+struct EditorCalls {
+  int opens = 0;  // opens not yet closed
+  bool built = false;
+};
+
+// The editor's opcodes as hosts call them, opened and closed in any order; without a
+// display the window has no native window, and the bridge works on.
+void CallEditor(mhost::Host& host, Reader& in, EditorCalls& editor) {
+  switch (in.Byte() % 4) {
+    case 0: {
+      ERect* rect = nullptr;
+      if (host.Dispatch(effEditGetRect, 0, 0, &rect) != 1 || !rect) Fail("effEditGetRect answered no rectangle");
+      if (rect->top != 0 || rect->left != 0 || (rect->right != 0 && rect->right != 513) ||
+          (rect->bottom != 0 && rect->bottom != 502))
+        Fail("an editor rectangle of another size");
+      break;
+    }
+    case 1: {
+      const auto handle = in.Byte() % 2 ? in.Take<std::uintptr_t>() : std::uintptr_t{0};
+      if (editor.opens == 0 && editor.built) break;
+      if (host.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(handle)) != 1) Fail("effEditOpen failed");
+      editor.built = true;
+      ++editor.opens;
+      break;
+    }
+    case 2:
+      host.Dispatch(effEditIdle);
+      break;
+    default:
+      host.Dispatch(effEditClose);
+      if (editor.opens > 0) --editor.opens;
+      break;
+  }
+}
+
 void Run(mhost::Host& host, Reader& in) {
+  EditorCalls editor;
   while (!in.Done()) {
-    switch (in.Byte() % 9) {
+    switch (in.Byte() % 10) {
       case 0:
         DeliverEvents(host, in);
         break;
@@ -190,9 +233,12 @@ void Run(mhost::Host& host, Reader& in) {
       case 7:
         Query(host, in);
         break;
-      default:
+      case 8:
         host.Dispatch(effSetSampleRate, 0, 0, nullptr, in.Take<float>());
         host.Dispatch(effSetBlockSize, 0, in.Take<VstInt32>());
+        break;
+      default:
+        CallEditor(host, in, editor);
         break;
     }
   }
@@ -203,6 +249,9 @@ std::unique_ptr<mhost::Host> gHost;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // The editor's windows never reach a display, whichever one the environment names: the
+  // runs stay the same everywhere, and a window handle from the input names nothing.
+  unsetenv("DISPLAY");
   const char* path = std::getenv("MOLTREVANIC_PLUGIN");
   gHost = std::make_unique<mhost::Host>(path && *path ? path : MOLTREVANIC_PLUGIN);
   if (!gHost->Loaded()) Fail(gHost->LoadError());
