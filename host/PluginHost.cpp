@@ -194,8 +194,11 @@ VstIntPtr VSTCALLBACK Host::Callback(AEffect* effect, VstInt32 opcode, VstInt32 
 
 VstIntPtr Host::Answer(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                        float opt) {
-  std::lock_guard<std::mutex> lock(recordsMutex_);
-  calls_.push_back(HostCall{opcode, index, value, opt, effect != nullptr, samplesProcessed_});
+  std::unique_lock<std::mutex> lock(recordsMutex_, std::defer_lock);
+  if (recording) {
+    lock.lock();
+    calls_.push_back(HostCall{opcode, index, value, opt, effect != nullptr, samplesProcessed_});
+  }
   switch (opcode) {
     case audioMasterVersion:
       return versionAnswer;
@@ -204,6 +207,7 @@ VstIntPtr Host::Answer(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntP
     case audioMasterProcessEvents: {
       auto* list = static_cast<VstEvents*>(ptr);
       if (!list) return 0;
+      if (!recording) return 1;
       for (VstInt32 i = 0; i < list->numEvents; ++i) {
         VstEvent* event = list->events[i];
         if (event && event->type == kVstMidiType)

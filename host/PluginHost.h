@@ -113,6 +113,9 @@ class Host {
   // Callback answers.
   VstIntPtr versionAnswer = 2400;
   Transport transport;
+  // False: the callback only answers and records nothing, without a lock, so that timing
+  // measures the plug-in and not the records (set it from the processing thread).
+  bool recording = true;
 
  private:
   static VstIntPtr VSTCALLBACK Callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
