@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,9 @@
 
 class APlugin;
 
+// The window's layout (PluginEditorWindow.layout) and its pictures, embedded at build time.
+const tk::TResourceBundle& EditorResources();
+
 // The window's copy of the effect's 90 parameter values, indexed by parameter index.
 using TParameterMirror = std::array<std::atomic<float>, kNumParams>;
 
@@ -22,10 +26,14 @@ constexpr int kSteps = 8;
 
 class TPluginEditorWindow : public tk::TForm {
  public:
-  // A child of the host's window on the platform's backend, or on the given one (tests).
-  // When the layout fails to load the window has no native window; LayoutError says why.
+  // A child of the host's window on the platform's backend, or on the given one (tests),
+  // built from EditorResources() or from another bundle that holds the same names (tests).
+  // When the layout fails to load the window has no native window and runs no handler;
+  // LayoutError says why.
   TPluginEditorWindow(tk::TNativeHandle parent, TParameterMirror& mirror);
   TPluginEditorWindow(tk::TNativeHandle parent, TParameterMirror& mirror, std::unique_ptr<tk::TBackend> backend);
+  TPluginEditorWindow(tk::TNativeHandle parent, TParameterMirror& mirror, std::unique_ptr<tk::TBackend> backend,
+                      const tk::TResourceBundle& resources);
   ~TPluginEditorWindow() override;
 
   bool LayoutLoaded() const { return layoutError_.empty(); }
@@ -37,7 +45,7 @@ class TPluginEditorWindow : public tk::TForm {
   bool SettingGlobal = false;
   TParameterMirror& Parameters;
 
-  // Display lines.
+  // Display lines: a message shows until 5 s after the first one since the last clear.
   void WriteDisplay(const std::string& line1, const std::string& line2, const std::string& line3);
   void DisplayTimerTimer(tk::TObject* sender);
 
@@ -114,7 +122,11 @@ class TPluginEditorWindow : public tk::TForm {
   tk::TTimer* webtimer = nullptr;
 
  private:
-  void Build();
+  void Build(const tk::TResourceBundle& resources);
+  void BindHandlers(tk::TLayoutBindings& bindings);
+  void BindFields(tk::TLayoutBindings& bindings);
+  // A handler that runs only in a window whose layout loaded.
+  void Bind(tk::TLayoutBindings& bindings, std::string name, std::function<void(tk::TObject*)> handler);
 
   std::string layoutError_;
 };

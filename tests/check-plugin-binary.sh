@@ -11,7 +11,7 @@ fi
 needed=$(readelf -d "$plugin" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
 for library in $needed; do
   case $library in
-    libc.so.*|libm.so.*|ld-linux*.so.*|libX11.so.6|libxcb.so.1) ;;
+    libc.so.*|libm.so.*|ld-linux*.so.*|libX11.so.6) ;;
     *) echo "unexpected dependency: $library (all: $needed)" >&2; exit 1 ;;
   esac
 done
