@@ -6,6 +6,7 @@
 //   build/bench/moltrevanic-bench   (Google Benchmark's flags apply, e.g. --benchmark_filter=512)
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -140,14 +141,14 @@ void BenchmarkPlugin(benchmark::State& state, const Case* c) {
   for (auto _ : state) rig.Block(frames);
 }
 
-// Keeps the CPU time per block of every run (the median when repeated) by its name.
+// Keeps the CPU time per block of every run (the fastest when repeated) by its name.
 class TableReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       bool repeated = run.repetitions > 1;
       if (run.error_occurred) continue;
-      if (repeated && !(run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")) continue;
+      if (repeated && !(run.run_type == Run::RT_Aggregate && run.aggregate_name == "min")) continue;
       nanoseconds_[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedCPUTime();
     }
     ConsoleReporter::ReportRuns(runs);
@@ -184,13 +185,16 @@ class TableReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Medians of five runs: the machine is shared, and one slow run says little.
+  // The fastest of five runs: on a shared machine the other runs measure the neighbours.
   auto settle = [](benchmark::internal::Benchmark* b, int frames) {
     b->Arg(frames)->Unit(benchmark::kNanosecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
+    b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
   };
-  for (int frames : kBlockSizes) settle(benchmark::RegisterBenchmark("copy", BenchmarkCopy), frames);
-  for (const Case& c : kCases)
-    for (int frames : kBlockSizes) settle(benchmark::RegisterBenchmark(c.Name, BenchmarkPlugin, &c), frames);
+  // Each block size's copy just before its cases, so that a ratio compares runs close in time.
+  for (int frames : kBlockSizes) {
+    settle(benchmark::RegisterBenchmark("copy", BenchmarkCopy), frames);
+    for (const Case& c : kCases) settle(benchmark::RegisterBenchmark(c.Name, BenchmarkPlugin, &c), frames);
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   TableReporter reporter;

@@ -122,6 +122,18 @@ class APlugin : public AudioEffectX {
   bool StepSounding = false;  // the current step's gate has not ended yet
   bool RunningFree = true;    // this block is not aligned to the host's grid
 
+ protected:
+  // What the block-wise engine shares with the per-sample model in the tests.
+  // The block's timing: the time information, the step length and, while the host plays,
+  // the grid alignment (processReplacing); the one timing read of process.
+  void BeginBlock(bool replacing);
+  // How many samples early the next step starts: its swing offset under "Gate On/Off".
+  std::int32_t StartOffset() const;
+  void StartStep();
+  void EndStep();
+  // A due input event, handled by its kind.
+  void HandleInputEvent(const VstMidiEvent& event);
+
  private:
   void Create();  // takes all the memory the effect uses; may throw std::bad_alloc
   void Free();    // gives back whatever Create took, also after it threw
@@ -136,10 +148,9 @@ class APlugin : public AudioEffectX {
 
   // The sequencer, audio thread only.
   void RunSamples(float** inputs, float** outputs, VstInt32 sampleFrames, bool accumulate);
+  void ReadHostTiming();
   void RefreshTiming();
   void Tick();
-  void StartStep();
-  void EndStep();
   double StepLength(double tempo) const;
   std::int32_t SwingOffset(int step) const;
   std::int32_t GateLength(int step) const;

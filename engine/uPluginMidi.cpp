@@ -18,44 +18,6 @@ bool PassesChannelMessages(const APlugin& plugin) {
   return plugin.Parameters[kOutputOrder].load(std::memory_order_relaxed) > 0;
 }
 
-// A due input event, handled by its kind. Status bytes below 0x80 and system messages
-// have no case and go no further.
-void HandleDueEvent(APlugin& plugin, const VstMidiEvent& event) {
-  auto status = static_cast<std::uint8_t>(event.midiData[0]);
-  auto channel = static_cast<std::uint8_t>(status & 0x0F);
-  auto data1 = static_cast<std::uint8_t>(event.midiData[1] & 0x7F);
-  auto data2 = static_cast<std::uint8_t>(event.midiData[2] & 0x7F);
-  switch (status & 0xF0) {
-    case 0x90:
-      if (data2 > 0) {
-        plugin.HeldNotes->AddNote(data1, data2);  // what sounds is the sequencer's own output
-        break;
-      }
-      [[fallthrough]];
-    case 0x80:
-      plugin.SendNoteOff(channel, data1, data2);
-      plugin.HeldNotes->RemoveNote(data1);
-      break;
-    case 0xA0:
-      if (PassesChannelMessages(plugin)) plugin.SendPolyPressure(channel, data1, data2);
-      break;
-    case 0xB0:
-      if (PassesChannelMessages(plugin)) plugin.SendController(channel, data1, data2);
-      break;
-    case 0xC0:
-      if (PassesChannelMessages(plugin)) plugin.SendProgramChange(channel, data1);
-      break;
-    case 0xD0:
-      if (PassesChannelMessages(plugin)) plugin.SendChannelPressure(channel, data1);
-      break;
-    case 0xE0:
-      if (PassesChannelMessages(plugin)) plugin.SendPitchBend(channel, data1, data2);
-      break;
-    default:
-      break;
-  }
-}
-
 }  // namespace
 
 void APlugin::PrepareEventPool() {
@@ -65,6 +27,44 @@ void APlugin::PrepareEventPool() {
   }
   PrepareOutgoing(EventPool[0]);
   PrepareOutgoing(AllNotesOffEvent);
+}
+
+// A due input event, handled by its kind. Status bytes below 0x80 and system messages
+// have no case and go no further.
+void APlugin::HandleInputEvent(const VstMidiEvent& event) {
+  auto status = static_cast<std::uint8_t>(event.midiData[0]);
+  auto channel = static_cast<std::uint8_t>(status & 0x0F);
+  auto data1 = static_cast<std::uint8_t>(event.midiData[1] & 0x7F);
+  auto data2 = static_cast<std::uint8_t>(event.midiData[2] & 0x7F);
+  switch (status & 0xF0) {
+    case 0x90:
+      if (data2 > 0) {
+        HeldNotes->AddNote(data1, data2);  // what sounds is the sequencer's own output
+        break;
+      }
+      [[fallthrough]];
+    case 0x80:
+      SendNoteOff(channel, data1, data2);
+      HeldNotes->RemoveNote(data1);
+      break;
+    case 0xA0:
+      if (PassesChannelMessages(*this)) SendPolyPressure(channel, data1, data2);
+      break;
+    case 0xB0:
+      if (PassesChannelMessages(*this)) SendController(channel, data1, data2);
+      break;
+    case 0xC0:
+      if (PassesChannelMessages(*this)) SendProgramChange(channel, data1);
+      break;
+    case 0xD0:
+      if (PassesChannelMessages(*this)) SendChannelPressure(channel, data1);
+      break;
+    case 0xE0:
+      if (PassesChannelMessages(*this)) SendPitchBend(channel, data1, data2);
+      break;
+    default:
+      break;
+  }
 }
 
 // Copies each MIDI event into the lowest free input slot; its sample offset becomes the
@@ -98,7 +98,7 @@ void APlugin::HandlePendingInput() {
     if (record.deltaFrames > 0) --record.deltaFrames;
     if (record.deltaFrames != 0) continue;
     --PendingCount;
-    HandleDueEvent(*this, record);
+    HandleInputEvent(record);
     record.deltaFrames = kFreeSlot;
   }
 }

@@ -126,43 +126,51 @@ bool APlugin::LegatoHolds(int step, int row) const {
 }
 
 void APlugin::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) {
-  const VstTimeInfo* time = getTimeInfo(kTimeFilter);
-  if (time) {
-    HostTempo = ToFloat(time->tempo);
-    HostSampleRate = time->sampleRate;
-    SamplesPerStep =
-        StepLength(P(kSyncOnOff) == 1.0f ? static_cast<double>(HostTempo) : static_cast<double>(P(kTempo)) * kTempoScale);
-    PpqPos = time->ppqPos;
-    BeatPos = PositionInBeats(time->samplePos, HostSampleRate, HostTempo);
-    HostPlaying = 0;
-    if (time->flags & kVstTransportPlaying) {
-      double sync = P(kSync);
-      if (SamplesPerStep > 0 && Positive(sync)) {
-        // The fraction of the current grid step that has passed at the block start.
-        // Positions beyond the float range are even integers as floats: phase 0.
-        double stepsPerBeat = 0;
-        float phase = 0;
-        if (Quotient(1.0, sync, stepsPerBeat) && std::isfinite(PpqPos) && std::fabs(PpqPos) < 1e250) {
-          double position = stepsPerBeat * PpqPos;
-          if (std::fabs(position) <= FLT_MAX) phase = FastFrac(ToFloat(position));
-        }
-        if (!(std::isgreaterequal(phase, 0.0f) && std::islessequal(phase, 1.0f))) phase = 0;
-        double samplesToNextStep = SamplesPerStep - phase * SamplesPerStep;
-        NextStepAt = WrapAdd(RoundToInt(samplesToNextStep), SampleCounter);
-      }
-      HostPlaying = 1;
-    }
-  } else {
-    HostPlaying = 0;
-  }
-  RunningFree = HostPlaying == 0;
+  BeginBlock(true);
   RunSamples(inputs, outputs, sampleFrames, false);
 }
 
 void APlugin::process(float** inputs, float** outputs, VstInt32 sampleFrames) {
-  if (SamplesPerStep == 0) RefreshTiming();
-  RunningFree = true;
+  BeginBlock(false);
   RunSamples(inputs, outputs, sampleFrames, true);
+}
+
+void APlugin::BeginBlock(bool replacing) {
+  if (replacing) {
+    ReadHostTiming();
+    RunningFree = HostPlaying == 0;
+  } else {
+    if (SamplesPerStep == 0) RefreshTiming();
+    RunningFree = true;
+  }
+}
+
+void APlugin::ReadHostTiming() {
+  const VstTimeInfo* time = getTimeInfo(kTimeFilter);
+  HostPlaying = 0;
+  if (!time) return;
+  HostTempo = ToFloat(time->tempo);
+  HostSampleRate = time->sampleRate;
+  SamplesPerStep =
+      StepLength(P(kSyncOnOff) == 1.0f ? static_cast<double>(HostTempo) : static_cast<double>(P(kTempo)) * kTempoScale);
+  PpqPos = time->ppqPos;
+  BeatPos = PositionInBeats(time->samplePos, HostSampleRate, HostTempo);
+  if (!(time->flags & kVstTransportPlaying)) return;
+  double sync = P(kSync);
+  if (SamplesPerStep > 0 && Positive(sync)) {
+    // The fraction of the current grid step that has passed at the block start.
+    // Positions beyond the float range are even integers as floats: phase 0.
+    double stepsPerBeat = 0;
+    float phase = 0;
+    if (Quotient(1.0, sync, stepsPerBeat) && std::isfinite(PpqPos) && std::fabs(PpqPos) < 1e250) {
+      double position = stepsPerBeat * PpqPos;
+      if (std::fabs(position) <= FLT_MAX) phase = FastFrac(ToFloat(position));
+    }
+    if (!(std::isgreaterequal(phase, 0.0f) && std::islessequal(phase, 1.0f))) phase = 0;
+    double samplesToNextStep = SamplesPerStep - phase * SamplesPerStep;
+    NextStepAt = WrapAdd(RoundToInt(samplesToNextStep), SampleCounter);
+  }
+  HostPlaying = 1;
 }
 
 void APlugin::RefreshTiming() {
@@ -199,8 +207,7 @@ void APlugin::RunSamples(float** inputs, float** outputs, VstInt32 sampleFrames,
 void APlugin::Tick() {
   SampleCounter = WrapAdd(SampleCounter, 1);
   if (StepHoldoff > 0) --StepHoldoff;
-  int current = CurrentStep.load(std::memory_order_relaxed);
-  std::int32_t offset = P(kGateOnOff) == 1.0f ? SwingOffset((current + 1) % 8) : 0;
+  std::int32_t offset = StartOffset();
   std::int32_t late = WrapDistance(WrapAdd(SampleCounter, offset), NextStepAt);
   // Aligned to the host's grid a step starts on its sample or not at all (the next block
   // realigns); running free, a step whose time has passed starts as soon as it may.
@@ -214,6 +221,11 @@ void APlugin::Tick() {
     StepHoldoff = offset + kHoldoffSamples;
   }
   if (SampleCounter == GateEndAt) EndStep();
+}
+
+std::int32_t APlugin::StartOffset() const {
+  int next = (CurrentStep.load(std::memory_order_relaxed) + 1) % 8;
+  return P(kGateOnOff) == 1.0f ? SwingOffset(next) : 0;
 }
 
 void APlugin::ReleaseRow(int row) {

@@ -1,11 +1,12 @@
 // The engine against its per-sample model (TReferencePlugin) on seeded random scenarios:
 // both get the same parameter and program changes, event bursts, transport moves and
 // blocks, and after every block they must agree on every message the host received (its
-// bytes, order and block), on the audio bits and on the sequencer's state. A failure
+// bytes and order, block by block), on the audio bits and on the sequencer's state. A failure
 // names the seed and the first difference; MOLTREVANIC_DIFFERENTIAL_SEED=n replays one
 // scenario, MOLTREVANIC_DIFFERENTIAL_SCENARIOS=n sets how many run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "ReferencePlugin.h"
+#include "TestHost.h"
 #include "uPlugin.h"
 
 namespace {
@@ -27,73 +29,32 @@ namespace {
 constexpr int kBlocksPerScenario = 100;
 constexpr int kMaxBlock = 4096;
 
-// One message as the host received it, and the block it came in.
-struct TReceived {
-  int Block;
-  VstMidiEvent Event;
-};
-
-// What the host shares with both effects: the time information they read.
-VstTimeInfo gTime;
-bool gAnswerTime = true;
-
 // A host that changes a parameter from inside its callback, as some do while a message
 // arrives: the engine must read parameters where it uses them, also within a block.
 struct TReentrantChange {
-  std::size_t AtMessage;
+  int AtMessage;
   VstInt32 Index;
   float Value;
 };
 
-// One effect under test with its host's records.
+// One effect under test and its host.
 struct TSide {
-  const char* Name;
+  testhost::TestHost Host;
   std::unique_ptr<APlugin> Plugin;
-  std::vector<TReceived> Received;
-  int Block = 0;
-  const std::vector<TReentrantChange>* Changes = nullptr;
+  int Messages = 0;
   std::size_t NextChange = 0;
-  std::vector<float> Output[2];
 
-  void Receive(const VstEvents& list) {
-    for (VstInt32 i = 0; i < list.numEvents; ++i)
-      Received.push_back({Block, *reinterpret_cast<const VstMidiEvent*>(list.events[i])});
-    while (Changes && NextChange < Changes->size() && (*Changes)[NextChange].AtMessage < Received.size()) {
-      const TReentrantChange& change = (*Changes)[NextChange++];
-      Plugin->setParameter(change.Index, change.Value);
-    }
+  TSide(std::unique_ptr<APlugin> plugin, const std::vector<TReentrantChange>& changes) : Plugin(std::move(plugin)) {
+    Host.Attach(Plugin->getAeffect());
+    Host.onMidi = [this, &changes](const testhost::Sent&) {
+      ++Messages;
+      while (NextChange < changes.size() && changes[NextChange].AtMessage < Messages) {
+        const TReentrantChange& change = changes[NextChange++];
+        Plugin->setParameter(change.Index, change.Value);
+      }
+    };
   }
 };
-
-VstIntPtr VSTCALLBACK DifferentialHost(AEffect* effect, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float) {
-  auto* side = effect ? static_cast<TSide*>(effect->user) : nullptr;
-  switch (opcode) {
-    case audioMasterVersion:
-      return 2400;
-    case audioMasterGetTime:
-      return gAnswerTime ? reinterpret_cast<VstIntPtr>(&gTime) : 0;
-    case audioMasterProcessEvents:
-      if (side) side->Receive(*static_cast<VstEvents*>(ptr));
-      return 1;
-    default:
-      return 0;
-  }
-}
-
-std::string Hex(const void* data, std::size_t size) {
-  std::ostringstream out;
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  for (std::size_t i = 0; i < size; ++i) out << (i ? " " : "") << std::hex << static_cast<int>(bytes[i]);
-  return out.str();
-}
-
-std::string Describe(const TReceived& r) {
-  std::ostringstream out;
-  out << "block " << r.Block << " status 0x" << std::hex << (r.Event.midiData[0] & 0xFF) << std::dec << " data "
-      << (r.Event.midiData[1] & 0xFF) << ", " << (r.Event.midiData[2] & 0xFF) << " (record "
-      << Hex(&r.Event, sizeof r.Event) << ")";
-  return out.str();
-}
 
 // The sequencer's and the queue's state at a block end, as numbers, and their names.
 std::vector<std::int64_t> State(const APlugin& p) {
@@ -132,21 +93,15 @@ std::string StateName(std::size_t k) {
 
 class TScenario {
  public:
-  explicit TScenario(unsigned seed) : seed_(seed), random_(seed) {
-    MakeReentrantChanges();
-    engine_.Name = "engine";
-    engine_.Plugin = std::make_unique<APlugin>(DifferentialHost);
-    model_.Name = "per-sample model";
-    model_.Plugin = std::make_unique<TReferencePlugin>(DifferentialHost);
-    for (TSide* side : {&engine_, &model_}) {
-      side->Plugin->getAeffect()->user = side;
-      side->Changes = &changes_;
-    }
-    gAnswerTime = true;
-    gTime = VstTimeInfo{};
-    gTime.tempo = Pick<double>({120, 180, 97.3, 250});
-    gTime.sampleRate = Pick<double>({44100, 48000, 96000});
-    gTime.flags = Chance(0.5) ? kVstTransportPlaying : 0;
+  explicit TScenario(unsigned seed)
+      : seed_(seed),
+        random_(seed),
+        changes_(MakeReentrantChanges()),
+        engine_(std::make_unique<APlugin>(testhost::TestHost::Callback), changes_),
+        model_(std::make_unique<TReferencePlugin>(testhost::TestHost::Callback), changes_) {
+    time_.tempo = Pick<double>({120, 180, 97.3, 250});
+    time_.sampleRate = Pick<double>({44100, 48000, 96000});
+    time_.flags = Chance(0.5) ? kVstTransportPlaying : 0;
     SetUpBusySequencer();
     if (Chance(0.3)) NearTheClockWrap();
   }
@@ -154,8 +109,6 @@ class TScenario {
   // Runs the blocks; answers the first difference, or an empty text.
   std::string Run() {
     for (int block = 0; block < kBlocksPerScenario; ++block) {
-      log_.clear();
-      engine_.Block = model_.Block = block;
       BetweenBlocks();
       std::string difference = ProcessBlock();
       if (!difference.empty()) {
@@ -163,6 +116,7 @@ class TScenario {
         out << "seed " << seed_ << ", block " << block << ": " << difference << "\n  before it:" << log_;
         return out.str();
       }
+      log_.clear();
     }
     return {};
   }
@@ -185,13 +139,15 @@ class TScenario {
 
   void Log(const std::string& text) { log_ += "\n    " + text; }
 
-  void MakeReentrantChanges() {
-    if (!Chance(0.3)) return;
-    std::size_t at = 0;
+  std::vector<TReentrantChange> MakeReentrantChanges() {
+    std::vector<TReentrantChange> changes;
+    if (!Chance(0.3)) return changes;
+    int at = 0;
     for (int i = 0; i < 40; ++i) {
-      at += static_cast<std::size_t>(Uniform(1, 30));
-      changes_.push_back({at, PickParameter(), PickValue()});
+      at += Uniform(1, 30);
+      changes.push_back({at, PickParameter(), PickValue()});
     }
+    return changes;
   }
 
   // Short steps, the first one soon, notes held, swing, gates and legato at random: a
@@ -278,9 +234,9 @@ class TScenario {
         p.setParameter(kSync, sync);
         p.setParameter(kSyncOnOff, 1);
       });
-      gTime.tempo = 180;
-      gTime.sampleRate = 48000;
-      gAnswerTime = true;
+      time_.tempo = 180;
+      time_.sampleRate = 48000;
+      answerTime_ = true;
       Log("Sync " + std::to_string(sync) + " at 180 bpm, 48 kHz");
     }
     if (Chance(0.12)) MoveTransport();
@@ -297,34 +253,34 @@ class TScenario {
   void MoveTransport() {
     switch (Uniform(0, 5)) {
       case 0:
-        gTime.flags ^= kVstTransportPlaying;
-        Log(gTime.flags & kVstTransportPlaying ? "transport plays" : "transport stops");
+        time_.flags ^= kVstTransportPlaying;
+        Log(time_.flags & kVstTransportPlaying ? "transport plays" : "transport stops");
         break;
       case 1: {
         // A jump: sometimes onto a grid point of the current Sync, sometimes anywhere.
         double beats = Chance(0.5) ? Uniform(-64, 512) * 0.125 : (UniformFloat() - 0.2) * 1000.0;
-        gTime.ppqPos = beats;
-        gTime.samplePos = Chance(0.8) ? beats * 60.0 / gTime.tempo * gTime.sampleRate : UniformFloat() * 1e7;
+        time_.ppqPos = beats;
+        time_.samplePos = Chance(0.8) ? beats * 60.0 / time_.tempo * time_.sampleRate : UniformFloat() * 1e7;
         Log("transport jumps to beat " + std::to_string(beats));
         break;
       }
       case 2:
-        gTime.tempo = Pick<double>({120, 180, 250, 60, 33.3, 1000, 1e5, 0, 1e-3, -120, 97.3 + UniformFloat(),
+        time_.tempo = Pick<double>({120, 180, 250, 60, 33.3, 1000, 1e5, 0, 1e-3, -120, 97.3 + UniformFloat(),
                                     std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()});
-        Log("tempo " + std::to_string(gTime.tempo));
+        Log("tempo " + std::to_string(time_.tempo));
         break;
       case 3:
-        gTime.sampleRate = Pick<double>({44100, 48000, 96000, 22050, 8000, 0, 1e6, -1, 192000});
-        Log("sample rate " + std::to_string(gTime.sampleRate));
+        time_.sampleRate = Pick<double>({44100, 48000, 96000, 22050, 8000, 0, 1e6, -1, 192000});
+        Log("sample rate " + std::to_string(time_.sampleRate));
         break;
       case 4:
-        gAnswerTime = !gAnswerTime;
-        Log(gAnswerTime ? "time information answered" : "no time information");
+        answerTime_ = !answerTime_;
+        Log(answerTime_ ? "time information answered" : "no time information");
         break;
       default:
-        gTime.samplePos = Pick<double>({0, 1e12, -1e6, 3.5});
-        gTime.ppqPos = Pick<double>({0, 0.5, -1, 1e9, 1e300});
-        Log("position " + std::to_string(gTime.samplePos) + ", beat " + std::to_string(gTime.ppqPos));
+        time_.samplePos = Pick<double>({0, 1e12, -1e6, 3.5});
+        time_.ppqPos = Pick<double>({0, 0.5, -1, 1e9, 1e300});
+        Log("position " + std::to_string(time_.samplePos) + ", beat " + std::to_string(time_.ppqPos));
         break;
     }
   }
@@ -377,13 +333,9 @@ class TScenario {
     std::vector<VstMidiEvent> events;
     for (int i = 0; i < count; ++i) events.push_back(PickEvent());
     std::vector<VstEvent*> entries;
-    for (VstMidiEvent& e : events) entries.push_back(Chance(0.01) ? nullptr : reinterpret_cast<VstEvent*>(&e));
-    std::vector<unsigned char> storage(sizeof(VstEvents) + entries.size() * sizeof(VstEvent*));
-    auto* list = reinterpret_cast<VstEvents*>(storage.data());
-    list->numEvents = static_cast<VstInt32>(entries.size());
-    VstEvent** slots = list->events;
-    for (std::size_t i = 0; i < entries.size(); ++i) slots[i] = entries[i];
-    OnBoth([&](APlugin& p) { p.processEvents(list); });
+    for (VstMidiEvent& e : events) entries.push_back(Chance(0.01) ? nullptr : testhost::Entry(e));
+    testhost::EventList list(entries);
+    OnBoth([&](APlugin& p) { p.processEvents(list.List()); });
     Log(std::to_string(count) + " events, first offset " + std::to_string(events[0].deltaFrames));
   }
 
@@ -421,50 +373,55 @@ class TScenario {
   std::string ProcessBlock() {
     int frames = PickBlockSize();
     bool replacing = Chance(0.85);
-    std::vector<float> input[2], output[2];
+    // In-place processing, as many hosts do it, on some blocks.
+    bool inPlace = Chance(0.2);
     auto size = static_cast<std::size_t>(frames);
+    std::vector<float> input[2], output[2];
     for (int c = 0; c < 2; ++c) {
       input[c].resize(size);
       output[c].resize(size);
       for (float& sample : input[c]) sample = PickSample();
-      for (float& sample : output[c]) sample = PickSample();
+      for (float& sample : output[c]) sample = inPlace ? 0.f : PickSample();
     }
-    // In-place processing, as many hosts do it, on some blocks.
-    bool inPlace = Chance(0.2);
-    std::size_t engineMessages = engine_.Received.size(), modelMessages = model_.Received.size();
     for (TSide* side : {&engine_, &model_}) {
-      for (int c = 0; c < 2; ++c) side->Output[c] = inPlace ? input[c] : output[c];
-      std::vector<float> in[2] = {input[0], input[1]};
-      float* inputs[2] = {in[0].data(), in[1].data()};
-      float* outputs[2] = {side->Output[0].data(), side->Output[1].data()};
+      testhost::TestHost& host = side->Host;
+      host.Clear();
+      host.answerTime = answerTime_;
+      host.time = time_;
+      for (int c = 0; c < 2; ++c) {
+        std::copy(input[c].begin(), input[c].end(), host.Input[c].begin());
+        std::copy(inPlace ? input[c].begin() : output[c].begin(), inPlace ? input[c].end() : output[c].end(),
+                  host.Output[c].begin());
+      }
+      float* inputs[2] = {host.Input[0].data(), host.Input[1].data()};
+      float* outputs[2] = {host.Output[0].data(), host.Output[1].data()};
       float** source = inPlace ? outputs : inputs;
-      if (replacing)
-        side->Plugin->processReplacing(source, outputs, frames);
-      else
-        side->Plugin->process(source, outputs, frames);
+      AEffect* effect = host.Effect();
+      (replacing ? effect->processReplacing : effect->process)(effect, source, outputs, frames);
+      host.sample += frames;
     }
     Log(std::string(replacing ? "processReplacing " : "process ") + std::to_string(frames) + (inPlace ? " in place" : ""));
-    if (gTime.flags & kVstTransportPlaying) {
-      gTime.samplePos += frames;
-      if (gTime.sampleRate > 0) gTime.ppqPos += frames * gTime.tempo / (60.0 * gTime.sampleRate);
+    if (time_.flags & kVstTransportPlaying) {
+      time_.samplePos += frames;
+      if (time_.sampleRate > 0) time_.ppqPos += frames * time_.tempo / (60.0 * time_.sampleRate);
     }
-    return Compare(engineMessages, modelMessages, frames);
+    return Compare(frames);
   }
 
-  std::string Compare(std::size_t engineFrom, std::size_t modelFrom, int frames) const {
+  std::string Compare(int frames) const {
     std::ostringstream out;
-    const auto& a = engine_.Received;
-    const auto& b = model_.Received;
-    for (std::size_t i = engineFrom, j = modelFrom; i < a.size() || j < b.size(); ++i, ++j) {
-      bool same = i < a.size() && j < b.size() && std::memcmp(&a[i].Event, &b[j].Event, sizeof(VstMidiEvent)) == 0;
-      if (same) continue;
-      out << "message " << (i - engineFrom) << " of the block differs: engine "
-          << (i < a.size() ? Describe(a[i]) : "none") << ", model " << (j < b.size() ? Describe(b[j]) : "none");
+    std::vector<testhost::Sent> a = engine_.Host.Midi(), b = model_.Host.Midi();
+    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+      if (i < a.size() && i < b.size() && a[i] == b[i]) continue;
+      out << "message " << i << " of the block differs: engine ";
+      if (i < a.size()) out << a[i]; else out << "none";
+      out << ", model ";
+      if (i < b.size()) out << b[i]; else out << "none";
       return out.str();
     }
     for (int c = 0; c < 2; ++c)
       for (int n = 0; n < frames; ++n) {
-        float x = engine_.Output[c][static_cast<std::size_t>(n)], y = model_.Output[c][static_cast<std::size_t>(n)];
+        float x = engine_.Host.Output[c][static_cast<std::size_t>(n)], y = model_.Host.Output[c][static_cast<std::size_t>(n)];
         if (std::bit_cast<std::uint32_t>(x) != std::bit_cast<std::uint32_t>(y)) {
           out << "audio channel " << c << " sample " << n << ": engine " << x << ", model " << y;
           return out.str();
@@ -484,6 +441,8 @@ class TScenario {
   std::uint64_t noise_ = 1;
   std::vector<TReentrantChange> changes_;
   TSide engine_, model_;
+  VstTimeInfo time_{};
+  bool answerTime_ = true;
   std::string log_;
 };
 
