@@ -1,12 +1,15 @@
 // What one processReplacing block costs beside the least any plug-in must do with it: copy
 // both channels with 1e-25 added. The built plug-in is loaded through the project's host,
 // as a host loads it; the host records nothing while timing, so its callback costs about
-// what a real host's does. Prints Google Benchmark's own lines, then a table of ratios.
+// what a real host's does, and it moves its transport on after every block (which counts
+// to the plug-in). Prints Google Benchmark's own lines, then a table of ratios.
 //
 //   build/bench/moltrevanic-bench   (Google Benchmark's flags apply, e.g. --benchmark_filter=512)
 #include <benchmark/benchmark.h>
+#include <emmintrin.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -37,19 +40,23 @@ void FillNoise(std::vector<float>& samples, unsigned seed) {
 }
 
 // The floor: the block copied with the constant added, formed in double as the plug-in
-// must form it. Eight samples at a time through a local copy, so that the compiler's
-// vectoriser takes it at -O2 without an aliasing check: the fastest plain copy, not a
-// scalar one that would flatter the plug-in.
+// must form it, eight samples at a time in packed double arithmetic: the fastest plain
+// copy this processor does, not a scalar one that would flatter the plug-in.
 [[gnu::noinline]] void CopyBlock(float* const* inputs, float* const* outputs, int frames) {
-  constexpr int kLanes = 8;
+  const __m128d tiny = _mm_set1_pd(1e-25);
+  auto four = [&](const float* in) {
+    __m128 x = _mm_loadu_ps(in);
+    __m128d low = _mm_add_pd(_mm_cvtps_pd(x), tiny), high = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(x, x)), tiny);
+    return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
+  };
   for (int channel = 0; channel < 2; ++channel) {
     const float* in = inputs[channel];
     float* out = outputs[channel];
     int n = 0;
-    for (; n + kLanes <= frames; n += kLanes) {
-      float lanes[kLanes];
-      for (int i = 0; i < kLanes; ++i) lanes[i] = in[n + i];
-      for (int i = 0; i < kLanes; ++i) out[n + i] = static_cast<float>(static_cast<double>(lanes[i]) + 1e-25);
+    for (; n + 8 <= frames; n += 8) {
+      __m128 first = four(in + n), second = four(in + n + 4);
+      _mm_storeu_ps(out + n, first);
+      _mm_storeu_ps(out + n + 4, second);
     }
     for (; n < frames; ++n) out[n] = static_cast<float>(static_cast<double>(in[n]) + 1e-25);
   }
@@ -113,88 +120,114 @@ class Rig {
     host_.transport.Advance(frames);
   }
 
+  float* const* Inputs() const { return inputs_; }
+
  private:
   mhost::Host host_;
   float* inputs_[2] = {};
   float* outputs_[2] = {};
 };
 
-void BenchmarkCopy(benchmark::State& state) {
-  auto frames = static_cast<int>(state.range(0));
-  std::vector<float> in[2], out[2];
-  for (int c = 0; c < 2; ++c) {
-    in[c].assign(static_cast<std::size_t>(frames), 0.f);
-    out[c].assign(static_cast<std::size_t>(frames), 0.f);
-    FillNoise(in[c], 7u + static_cast<unsigned>(c));
-  }
-  float* inputs[2] = {in[0].data(), in[1].data()};
-  float* outputs[2] = {out[0].data(), out[1].data()};
-  for (auto _ : state) {
-    CopyBlock(inputs, outputs, frames);
-    benchmark::ClobberMemory();
-  }
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
 }
 
-void BenchmarkPlugin(benchmark::State& state, const Case* c) {
-  auto frames = static_cast<int>(state.range(0));
+// Runs of blocks of the plug-in and of the copy, taken in turns, so that both are timed
+// under the same load; each turn is long enough for the clock's own cost not to count.
+// The counters are medians over the turns (the plug-in's and the copy's time per block,
+// and their ratio turn by turn), so that a neighbour's burst on a shared machine moves
+// them little. Google Benchmark's time column is the plug-in's runs per turn.
+void BenchmarkCase(benchmark::State& state, const Case* c) {
+  using Clock = std::chrono::steady_clock;
+  using Nanoseconds = std::chrono::duration<double, std::nano>;
+  const auto frames = static_cast<int>(state.range(0));
+  const int blocksPerTurn = std::max(16, 16384 / frames);
   Rig rig(*c, frames);
-  for (auto _ : state) rig.Block(frames);
+  std::vector<float> copies[2];
+  for (auto& channel : copies) channel.assign(static_cast<std::size_t>(frames), 0.f);
+  float* copyOutputs[2] = {copies[0].data(), copies[1].data()};
+  std::vector<double> plugin, copy, ratio;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    for (int i = 0; i < blocksPerTurn; ++i) rig.Block(frames);
+    auto middle = Clock::now();
+    for (int i = 0; i < blocksPerTurn; ++i) {
+      CopyBlock(rig.Inputs(), copyOutputs, frames);
+      benchmark::ClobberMemory();
+    }
+    auto end = Clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
+    plugin.push_back(Nanoseconds(middle - start).count() / blocksPerTurn);
+    copy.push_back(Nanoseconds(end - middle).count() / blocksPerTurn);
+    ratio.push_back(plugin.back() / copy.back());
+  }
+  state.counters["plugin_ns"] = Median(plugin);
+  state.counters["copy_ns"] = Median(copy);
+  state.counters["ratio"] = Median(ratio);
 }
 
-// Keeps the CPU time per block of every run (the fastest when repeated) by its name.
+// Keeps the counters of every case's run (the one of least ratio when repeated).
 class TableReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      bool repeated = run.repetitions > 1;
-      if (run.error_occurred) continue;
-      if (repeated && !(run.run_type == Run::RT_Aggregate && run.aggregate_name == "min")) continue;
-      nanoseconds_[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedCPUTime();
+      if (run.error_occurred || run.run_type != Run::RT_Aggregate || run.aggregate_name != "min") continue;
+      auto counter = [&](const char* name) {
+        auto found = run.counters.find(name);
+        return found == run.counters.end() ? 0.0 : static_cast<double>(found->second);
+      };
+      results_[run.run_name.function_name + "/" + run.run_name.args] = {counter("plugin_ns"), counter("copy_ns"),
+                                                                        counter("ratio")};
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
   void PrintTable() const {
-    std::printf("\nprocessReplacing per block beside the copy (ns per block, times the copy), %g Hz\n", kSampleRate);
-    std::printf("%6s %10s", "block", "copy");
-    for (const Case& c : kCases) std::printf("  %24s", c.Name);
+    std::printf("\nprocessReplacing per block beside a copy of the block, %g Hz: ns per block (plug-in / copy), "
+                "and times the copy\n", kSampleRate);
+    std::printf("%6s", "block");
+    for (const Case& c : kCases) std::printf("  %30s", c.Name);
     std::printf("\n");
     for (int frames : kBlockSizes) {
-      double copy = Find("copy", frames);
-      std::printf("%6d %10.1f", frames, copy);
+      std::printf("%6d", frames);
       for (const Case& c : kCases) {
-        double plugin = Find(c.Name, frames);
-        if (plugin > 0 && copy > 0)
-          std::printf("  %14.1f (%6.2fx)", plugin, plugin / copy);
-        else
-          std::printf("  %24s", "-");
+        auto found = results_.find(std::string(c.Name) + "/" + std::to_string(frames));
+        if (found == results_.end()) {
+          std::printf("  %30s", "-");
+          continue;
+        }
+        const Result& r = found->second;
+        std::printf("  %9.1f / %7.1f (%6.2fx)", r.Plugin, r.Copy, r.Ratio);
       }
       std::printf("\n");
     }
   }
 
  private:
-  double Find(const std::string& name, int frames) const {
-    auto found = nanoseconds_.find(name + "/" + std::to_string(frames));
-    return found == nanoseconds_.end() ? 0 : found->second;
-  }
-
-  std::map<std::string, double> nanoseconds_;
+  struct Result {
+    double Plugin, Copy, Ratio;
+  };
+  std::map<std::string, Result> results_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The fastest of five runs: on a shared machine the other runs measure the neighbours.
-  auto settle = [](benchmark::internal::Benchmark* b, int frames) {
-    b->Arg(frames)->Unit(benchmark::kNanosecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
-    b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
-  };
-  // Each block size's copy just before its cases, so that a ratio compares runs close in time.
-  for (int frames : kBlockSizes) {
-    settle(benchmark::RegisterBenchmark("copy", BenchmarkCopy), frames);
-    for (const Case& c : kCases) settle(benchmark::RegisterBenchmark(c.Name, BenchmarkPlugin, &c), frames);
-  }
+  // The least of five runs: on a shared machine the others measure the neighbours too.
+  auto least = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+  for (int frames : kBlockSizes)
+    for (const Case& c : kCases)
+      benchmark::RegisterBenchmark(c.Name, BenchmarkCase, &c)
+          ->Arg(frames)
+          ->UseManualTime()
+          ->Unit(benchmark::kMicrosecond)
+          ->MinTime(0.2)
+          ->Repetitions(5)
+          ->ReportAggregatesOnly(true)
+          ->ComputeStatistics("min", least);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   TableReporter reporter;
