@@ -159,6 +159,7 @@ class APlugin : public AudioEffectX {
   VstInt32 SkipQuietSamples(VstInt32 limit);
   std::int64_t SamplesBeforeStepStart(std::int32_t offset) const;
   void ReadHostTiming();
+  bool KeepsPendingStep(std::int32_t aligned) const;
   void RefreshTiming();
   void MarkBeatPos(double samplePos);
   double BlockBeatPos();

@@ -216,6 +216,7 @@ void APlugin::BeginBlock(bool replacing) {
 
 void APlugin::ReadHostTiming() {
   const VstTimeInfo* time = getTimeInfo(kTimeFilter);
+  const bool wasAligned = HostPlaying == 1;
   HostPlaying = 0;
   if (!time) return;
   HostTempo = ToFloat(time->tempo);
@@ -237,9 +238,30 @@ void APlugin::ReadHostTiming() {
     }
     if (!(std::isgreaterequal(phase, 0.0f) && std::islessequal(phase, 1.0f))) phase = 0;
     double samplesToNextStep = SamplesPerStep - phase * SamplesPerStep;
-    NextStepAt = WrapAdd(RoundToInt(samplesToNextStep), SampleCounter);
+    const std::int32_t aligned = WrapAdd(RoundToInt(samplesToNextStep), SampleCounter);
+    if (!(wasAligned && KeepsPendingStep(aligned))) NextStepAt = aligned;
   }
   HostPlaying = 1;
+}
+
+// A host's song position may lag the sample position by a few samples: Ardour gives it
+// rounded down to a tick (1/1920 beat), and the phase above is taken at float precision,
+// which at a song position of a few thousand steps is coarser than a sample. A grid point
+// on a block boundary, which an exact position serves on the last sample of the block
+// before, then looks a few samples into the next block; that block starts on the grid
+// point itself, aligns to the point after it, and the step in between would be lost. So a
+// step that the previous block aligned to stays when it is due early in this block (from
+// its first sample, within half a step) and this block's alignment would pass over it,
+// moving it half a step or more later, or to a moment already past. With exact positions
+// no block starts with such a step pending, and the alignment is as it always was.
+bool APlugin::KeepsPendingStep(std::int32_t aligned) const {
+  const double halfStep = SamplesPerStep / 2;
+  const std::int32_t offset = StartOffset();
+  // Samples from the block start to the first sample on which each could start.
+  const std::int32_t pending = WrapDistance(NextStepAt, WrapAdd(SampleCounter, offset));
+  const std::int32_t next = WrapDistance(aligned, WrapAdd(SampleCounter, offset));
+  if (pending < 1 || pending > halfStep) return false;
+  return next < 1 || WrapDistance(aligned, NextStepAt) >= halfStep;
 }
 
 // BeatPos, the block start's position in beats at the block's tempo and rate, is read only
