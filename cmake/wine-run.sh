@@ -12,7 +12,8 @@ WINEDEBUG=-all
 # The C locale, as on Linux: number texts use the user locale's decimal separator.
 LC_ALL=C.UTF-8
 export WINEARCH WINEPREFIX WINEDLLOVERRIDES WINEDEBUG LC_ALL
-unset DISPLAY WAYLAND_DISPLAY
+# A test of a real window keeps the virtual display it was started on.
+[ "${MOLTREVANIC_WINE_KEEP_DISPLAY:-}" = 1 ] || unset DISPLAY WAYLAND_DISPLAY
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$(dirname "$WINEPREFIX")"
   flock "$WINEPREFIX.lock" sh -c '[ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1'

@@ -1,6 +1,8 @@
 // The window's construction from its layout, and the display lines.
 #include "uEditor.h"
 
+#include "uEditorTables.h"
+
 namespace {
 
 using W = TPluginEditorWindow;
@@ -36,41 +38,19 @@ constexpr THandlerRow kHandlers[] = {
     {"webtimerTimer", &W::webtimerTimer},
 };
 
-// The per-step knobs: Stem + N is the knob of step N, Stem + N + "Change" its handler.
-struct TStepKnobRow {
-  const char* Stem;
-  std::array<tk::TDIBDial*, kSteps> W::*Knobs;
-};
-constexpr TStepKnobRow kStepKnobs[] = {{"Gate", &W::Gate}, {"Velocity", &W::Velocity}, {"Swing", &W::Swing}};
-
-// The on/off switches; the legato buttons ("Legato" + N, "legato" + N + "Click") are the
-// other eight toggles.
-struct TSwitchRow {
-  const char* Handler;
-  tk::TDIBImageContainer* W::*Control;
-};
-constexpr TSwitchRow kSwitches[] = {
-    {"SyncOnOffClick", &W::SyncOnOff},   {"SwingOnOffClick", &W::SwingOnOff},   {"VelocityOnOffClick", &W::VelocityOnOff},
-    {"GateOnOffClick", &W::GateOnOff},   {"LegatoOnOffClick", &W::LegatoOnOff},
-};
-
 template <class T>
 struct TFieldRow {
   const char* Name;
   T* W::*Member;
 };
 constexpr TFieldRow<tk::TDIBImageList> kPictureLists[] = {{"GeneralPictures", &W::GeneralPictures}, {"Knobs", &W::Knobs}};
+// The parameter controls' fields and handlers come from their rows in uEditorTables.
 constexpr TFieldRow<tk::TDIBImageContainer> kContainers[] = {
-    {"MainDisplay", &W::MainDisplay},     {"MidiInLED", &W::MidiInLED},   {"MidiOutLED", &W::MidiOutLED},
-    {"VelocityOnOff", &W::VelocityOnOff}, {"SwingOnOff", &W::SwingOnOff}, {"SyncOnOff", &W::SyncOnOff},
-    {"GateOnOff", &W::GateOnOff},         {"LegatoOnOff", &W::LegatoOnOff},
-};
+    {"MainDisplay", &W::MainDisplay}, {"MidiInLED", &W::MidiInLED}, {"MidiOutLED", &W::MidiOutLED}};
 constexpr TFieldRow<tk::TDIBImage> kImages[] = {{"BackGround", &W::BackGround}, {"DIBImage1", &W::DIBImage1}};
 constexpr TFieldRow<tk::TDIBDial> kKnobs[] = {
-    {"InputModeKnob", &W::InputModeKnob}, {"OutputModeKnob", &W::OutputModeKnob}, {"SyncKnob", &W::SyncKnob},
-    {"TempoValue", &W::TempoValue},       {"VelocityValue", &W::VelocityValue},   {"VelocityBeat", &W::VelocityBeat},
-    {"GateValue", &W::GateValue},         {"GateBeat", &W::GateBeat},             {"SwingValue", &W::SwingValue},
-    {"SwingBeat", &W::SwingBeat},
+    {"VelocityValue", &W::VelocityValue}, {"VelocityBeat", &W::VelocityBeat}, {"GateValue", &W::GateValue},
+    {"GateBeat", &W::GateBeat},           {"SwingValue", &W::SwingValue},     {"SwingBeat", &W::SwingBeat},
 };
 constexpr TFieldRow<tk::TDIBFadeLabel> kFadeLabels[] = {
     {"Display1", &W::Display1}, {"Display2", &W::Display2}, {"Display3", &W::Display3}, {"About1", &W::About1},
@@ -129,18 +109,17 @@ void TPluginEditorWindow::Bind(tk::TLayoutBindings& bindings, std::string name,
 void TPluginEditorWindow::BindHandlers(tk::TLayoutBindings& bindings) {
   for (const THandlerRow& row : kHandlers)
     Bind(bindings, row.Name, [this, method = row.Method](tk::TObject* sender) { (this->*method)(sender); });
-  for (const TStepKnobRow& row : kStepKnobs)
-    for (int n = 1; n <= kSteps; ++n) {
-      tk::TDIBDial*& knob = (this->*row.Knobs)[n - 1];
-      Bind(bindings, row.Stem + std::to_string(n) + "Change", [this, &knob](tk::TObject*) { StepKnobChange(knob); });
+  // The single knobs' handlers bear their own names (above); a row's are Stem + N + "Change".
+  for (const TKnobFamily& family : KnobFamilies()) {
+    if (family.Count == 1) continue;
+    for (int step = 0; step < family.Count; ++step) {
+      tk::TDIBDial*& knob = family.Knobs.In(*this, step);
+      Bind(bindings, KnobName(family, step) + "Change", [this, &knob](tk::TObject*) { StepKnobChange(knob); });
     }
-  for (const TSwitchRow& row : kSwitches) {
-    tk::TDIBImageContainer*& control = this->*row.Control;
-    Bind(bindings, row.Handler, [this, &control](tk::TObject*) { ToggleClick(control); });
   }
-  for (int n = 1; n <= kSteps; ++n) {
-    tk::TDIBImageContainer*& control = Legato[n - 1];
-    Bind(bindings, "legato" + std::to_string(n) + "Click", [this, &control](tk::TObject*) { ToggleClick(control); });
+  for (const TToggle& toggle : Toggles()) {
+    tk::TDIBImageContainer*& control = toggle.Slot.In(*this, toggle.Step);
+    Bind(bindings, toggle.Handler, [this, &control](tk::TObject*) { ToggleClick(control); });
   }
   bindings.DrawCellHandler("MatrixGridDrawCell", [this](tk::TObject* sender, int col, int row, tk::TRect rect,
                                                         tk::TGridDrawState state) {
@@ -158,8 +137,9 @@ void TPluginEditorWindow::BindFields(tk::TLayoutBindings& bindings) {
   BindRows(bindings, *this, kGrids);
   BindRows(bindings, *this, kTimers);
   BindFamily(bindings, "LED", LED);
-  BindFamily(bindings, "Legato", Legato);
-  for (const TStepKnobRow& row : kStepKnobs) BindFamily(bindings, row.Stem, this->*row.Knobs);
+  for (const TKnobFamily& family : KnobFamilies())
+    for (int step = 0; step < family.Count; ++step) bindings.Field(KnobName(family, step), family.Knobs.In(*this, step));
+  for (const TToggle& toggle : Toggles()) bindings.Field(toggle.Control, toggle.Slot.In(*this, toggle.Step));
 }
 
 void TPluginEditorWindow::WriteDisplay(const std::string& line1, const std::string& line2, const std::string& line3) {

@@ -1,4 +1,5 @@
-// Fast helpers on 32-bit floats, exact to the bit (callers depend on their quirks).
+// Fast helpers on 32-bit floats, exact to the bit (callers depend on their quirks), and the
+// rounding rule they and their callers share.
 // None of them faults or depends on the thread's rounding mode for its integer rounding;
 // NaN, infinities and values beyond the 32-bit integer range give defined results.
 #pragma once
@@ -13,3 +14,8 @@ std::int32_t FastFloor(float x);
 float FastFrac(float x);
 // Base-2 logarithm from the float's bits: exact at powers of two, linear between.
 float FastLog2(float x);
+
+// x rounded to the nearest integer, halves to the even one, whatever the thread's rounding
+// mode; the engine's conversions to whole numbers round so. x must be finite: the
+// comparisons inside would raise the invalid exception on NaN.
+double RoundHalfEven(double x);

@@ -128,11 +128,17 @@ void WriteParameterName(std::int32_t index, char* text) {
   *end = 0;
 }
 
+float ClampParameterValue(float value) {
+  constexpr std::uint32_t kSign = 0x80000000u, kOne = 0x3F800000u, kInfinity = 0x7F800000u;
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  if (bits == kSign) return value;  // -0
+  if (bits & kSign) return 0;       // below 0, or a NaN with its sign bit
+  if (bits <= kOne) return value;
+  return bits <= kInfinity ? 1 : 0;  // above 1, or NaN
+}
+
 void WriteParameterValue(float value, char separator, char* text) {
-  if (value > 1)
-    value = 1;
-  else if (!(value >= 0))
-    value = 0;
+  value = ClampParameterValue(value);
   // Integer arithmetic on the float's own bits, so that neither the thread's rounding mode
   // nor its denormal settings nor an extended-precision unit can move a value across a
   // half. The value is mantissa / 2^shift; the sign bit can only be that of -0.

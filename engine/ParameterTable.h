@@ -6,8 +6,6 @@
 
 constexpr int kNumParams = 90;
 
-constexpr int kMaxParameterNameLength = 25;     // "Note Matrix Step 8 Note 6"
-constexpr int kMaxParameterDisplayLength = 9;   // "undefined"
 constexpr const char* kUndefinedParameter = "undefined";
 
 // Parameter indices: the single parameters, and the first index of each per-step family
@@ -38,6 +36,12 @@ constexpr int MatrixIndex(int note, int step) { return kNoteMatrix + 8 * (note -
 // 0 for a parameter that no knob sets by division (switches, cells, legato steps, Sync).
 int ParameterScale(int index);
 
+// The value as stored: above 1 (+infinity too) gives 1, below 0 and NaN give 0, anything
+// else stays as it is (-0 among them). Decided on the float's bits, so that a thread whose
+// denormals-are-zero mode would compare a negative subnormal equal to 0 stores 0 all the
+// same, not a value with its sign bit set.
+float ClampParameterValue(float value);
+
 // The value a new program holds; 0 outside 0..89.
 float ParameterDefault(int index);
 
@@ -46,6 +50,6 @@ float ParameterDefault(int index);
 void WriteParameterName(std::int32_t index, char* text);
 
 // The value as one digit, the separator and two digits, zero-terminated (5 bytes): the
-// float's exact value rounded to the nearest hundredth, halves up. A value outside 0..1
-// is clamped first, as setParameter clamps.
+// float's exact value rounded to the nearest hundredth, halves up. The value is clamped
+// first, as setParameter clamps.
 void WriteParameterValue(float value, char separator, char* text);

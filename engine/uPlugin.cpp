@@ -21,8 +21,24 @@ bool FillPinProperties(VstInt32 index, VstPinProperties* properties, const char*
 }  // namespace
 
 APlugin::APlugin(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPrograms, kNumParams) {
+  // An allocation that fails throws before the object exists, so the destructor would not
+  // run: free what was taken and let the entry point answer no effect.
+  try {
+    Create();
+  } catch (...) {
+    Free();
+    throw;
+  }
+}
+
+APlugin::~APlugin() { Free(); }
+
+void APlugin::Create() {
   for (auto& value : Parameters) value.store(0, std::memory_order_relaxed);
   HeldNotes = new TNoteBuffer;
+  // The first step after creation, running free: a fixed start-up delay of its own, just
+  // under half a second at 44.1 kHz whatever the tempo, and step 1 (the second), since
+  // CurrentStep starts at 0.
   NextStepAt = 21050;
   OutputChannel = 1;
   HeldNotes->SetInputMode(1);
@@ -50,11 +66,11 @@ APlugin::APlugin(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kN
   setUniqueID(FourCharCode('8', '5', '2', '7'));
 
   for (int i = 0; i < kNumPrograms; ++i) std::snprintf(Programs[i]->Name, sizeof Programs[i]->Name, "Preset %d", i);
-  curProgram = 0;
+  curProgram.store(0, std::memory_order_relaxed);
   setProgram(0);
 }
 
-APlugin::~APlugin() {
+void APlugin::Free() {
   // The editor bridge goes first, while everything it may still read is intact.
   delete editor;
   editor = nullptr;
@@ -71,7 +87,9 @@ APlugin::~APlugin() {
   delete OutEvents;
   OutEvents = nullptr;
   delete AllNotesOffEvent;
+  AllNotesOffEvent = nullptr;
   delete AllNotesOffEvents;
+  AllNotesOffEvents = nullptr;
 }
 
 float APlugin::getVu() { return 0; }

@@ -5,11 +5,18 @@
 // those. The user-interface thread runs the editor, the name, display and program
 // queries. setParameter may come from any thread. The values two threads share are
 // atomics, each written whole and read where it is used (relaxed order is enough: no
-// reader relies on the order of two of them): Parameters and the programs' values,
-// CurrentStep, the two activity flags and EditorClosed. The All Notes Off of index 999
-// may come from any thread, so it has an outgoing record and list of its own and never
-// touches the audio thread's. The audio path allocates nothing, locks nothing and makes
-// no system call; every buffer it uses is taken at creation.
+// reader relies on the order of two of them): Parameters and the programs' values, the
+// current program number, CurrentStep, the two activity flags and EditorClosed. The All
+// Notes Off of index 999 may come from any thread, so it has an outgoing record and list
+// of its own and never touches the audio thread's. The audio path allocates nothing,
+// locks nothing and makes no system call; every buffer it uses is taken at creation.
+//
+// Programs without a lock. Loading a program writes its values back only into itself, and
+// a set parameter goes into the program that was current when it was read, so no program
+// ever takes another's values. What a host can still see while it switches programs on one
+// thread and sets parameters or switches on another: the working values may mix values of
+// the programs involved until the last switch has finished, and a value set during a
+// switch may stay in the working values while the program now current keeps its own.
 #pragma once
 
 #include <atomic>
@@ -64,7 +71,7 @@ class APlugin : public AudioEffectX {
   VstInt32 getVendorVersion() override;
   VstInt32 canDo(char* text) override;
 
-  VstInt32 CurrentProgram() const { return curProgram; }
+  VstInt32 CurrentProgram() const;
 
   // MIDI output, audio thread: each writes record 0 and hands it to the host at once.
   bool SendNoteOff(std::uint8_t channel, std::uint8_t note, std::uint8_t velocity);
@@ -78,7 +85,8 @@ class APlugin : public AudioEffectX {
   // Audio thread: counts the queued input down by one sample and handles what falls due.
   void HandlePendingInput();
 
-  // Fields, in the order of the effect's data model.
+  // The effect's state. Timing and input belong to the audio thread; the atomics are the
+  // values other threads read or write as well.
   TNoteBuffer* HeldNotes = nullptr;
   VstEvents* OutEvents = nullptr;
   VstMidiEvent* EventPool[kEventPoolSize] = {};
@@ -89,12 +97,11 @@ class APlugin : public AudioEffectX {
   double HostSamplePos = 0;
   double PpqPos = 0;
   std::uint8_t HostPlaying = 0;
-  double SamplesToNextStep = 0;
   double SamplesPerStep = 0;
   std::int32_t SampleCounter = 0;
   std::int32_t StepHoldoff = 0;
   std::int32_t GateEndAt = 0;
-  std::int32_t NextStepAt = 0;
+  std::int32_t NextStepAt = 0;  // set at creation to the first free-running step's sample
   std::atomic<std::int32_t> CurrentStep{0};
   std::atomic<std::uint8_t> MidiOutActivity{0};
   std::atomic<std::uint8_t> MidiInActivity{0};
@@ -116,11 +123,15 @@ class APlugin : public AudioEffectX {
   bool RunningFree = true;    // this block is not aligned to the host's grid
 
  private:
+  void Create();  // takes all the memory the effect uses; may throw std::bad_alloc
+  void Free();    // gives back whatever Create took, also after it threw
   void PrepareEventPool();
   void SendAllNotesOff();
   // Writes one message into the first record of `list` and hands the list to the host.
   bool SendMidiMessage(VstEvents* list, std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
   void UpdateEditor();
+  // Clamps and stores the value in Parameters and in the given program, then tells the bridge.
+  void StoreParameter(VstInt32 index, float value, VstInt32 program);
   float P(int index) const { return Parameters[index].load(std::memory_order_relaxed); }
 
   // The sequencer, audio thread only.

@@ -12,10 +12,10 @@ void PrepareOutgoing(VstMidiEvent* record) {
   record->byteSize = kVstMidiEventByteSize;
 }
 
-// Parameter 1 lets the channel messages other than notes through while it is above 0. It
-// is read when the event falls due, so a change made while the event waited counts.
+// "Output Prioity" lets the channel messages other than notes through while it is above 0.
+// It is read when the event falls due, so a change made while the event waited counts.
 bool PassesChannelMessages(const APlugin& plugin) {
-  return plugin.Parameters[1].load(std::memory_order_relaxed) > 0;
+  return plugin.Parameters[kOutputOrder].load(std::memory_order_relaxed) > 0;
 }
 
 // A due input event, handled by its kind. Status bytes below 0x80 and system messages
@@ -34,7 +34,6 @@ void HandleDueEvent(APlugin& plugin, const VstMidiEvent& event) {
       [[fallthrough]];
     case 0x80:
       plugin.SendNoteOff(channel, data1, data2);
-      plugin.MidiOutActivity.store(1, std::memory_order_relaxed);
       plugin.HeldNotes->RemoveNote(data1);
       break;
     case 0xA0:
@@ -113,11 +112,14 @@ bool APlugin::SendMidiMessage(VstEvents* list, std::uint8_t status, std::uint8_t
   return sendVstEventsToHost(list);
 }
 
+// Every note message lights the editor's MIDI-out light; the other kinds do not.
 bool APlugin::SendNoteOff(std::uint8_t channel, std::uint8_t note, std::uint8_t velocity) {
+  MidiOutActivity.store(1, std::memory_order_relaxed);
   return SendMidiMessage(OutEvents, 0x80 + channel, note, velocity);
 }
 
 bool APlugin::SendNoteOn(std::uint8_t channel, std::uint8_t note, std::uint8_t velocity) {
+  MidiOutActivity.store(1, std::memory_order_relaxed);
   return SendMidiMessage(OutEvents, 0x90 + channel, note, velocity);
 }
 

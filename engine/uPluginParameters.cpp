@@ -1,7 +1,6 @@
 // Parameters and programs. setParameter may run on any thread, the audio thread among
 // them: it clamps, stores two atomics and calls the bridge, and allocates nothing. The
 // name, display, label and program operations come from the host's user-interface thread.
-#include <atomic>
 #include <cstring>
 
 #include "ParameterTable.h"
@@ -10,16 +9,6 @@
 #include "vst/LoadTime.h"
 
 namespace {
-
-// curProgram is the base's plain field: setProgram writes it while setParameter may be
-// reading it on another thread, so both go through an atomic view of it.
-VstInt32 LoadProgramNumber(VstInt32& field) {
-  return std::atomic_ref<VstInt32>(field).load(std::memory_order_relaxed);
-}
-
-void StoreProgramNumber(VstInt32& field, VstInt32 program) {
-  std::atomic_ref<VstInt32>(field).store(program, std::memory_order_relaxed);
-}
 
 bool IsParameter(VstInt32 index) { return index >= 0 && index < kNumParams; }
 
@@ -41,39 +30,46 @@ void APlugin::UpdateEditor() {
   if (editor) editor->update();
 }
 
+VstInt32 APlugin::CurrentProgram() const { return curProgram.load(std::memory_order_relaxed); }
+
+void APlugin::StoreParameter(VstInt32 index, float value, VstInt32 program) {
+  value = ClampParameterValue(value);
+  Parameters[index].store(value, std::memory_order_relaxed);
+  Programs[program]->Parameters[index].store(value, std::memory_order_relaxed);
+  UpdateEditor();
+}
+
 void APlugin::setParameter(VstInt32 index, float value) {
   if (index == kAllNotesOffIndex) {
     SendAllNotesOff();
     return;
   }
-  if (value > 1)
-    value = 1;
-  else if (!(value >= 0))  // NaN too
-    value = 0;
-  if (!IsParameter(index)) return;
-  Parameters[index].store(value, std::memory_order_relaxed);
-  Programs[LoadProgramNumber(curProgram)]->Parameters[index].store(value, std::memory_order_relaxed);
-  UpdateEditor();
+  // The program is read once, before either store: the value goes into the program that
+  // was current when it was set, even while another thread switches programs.
+  if (IsParameter(index)) StoreParameter(index, value, CurrentProgram());
 }
 
 float APlugin::getParameter(VstInt32 index) {
   return IsParameter(index) ? Parameters[index].load(std::memory_order_relaxed) : 0.f;
 }
 
+// Each value goes back only into the program being loaded, never into whichever program
+// another thread has made current meanwhile: concurrent switches never copy one program
+// into another.
 void APlugin::setProgram(VstInt32 program) {
   if (program < 0 || program >= kNumPrograms) return;
-  StoreProgramNumber(curProgram, program);
+  curProgram.store(program, std::memory_order_relaxed);
   const APluginProgram* source = Programs[program];
-  for (int k = 0; k < kNumParams; ++k) setParameter(k, source->Parameters[k].load(std::memory_order_relaxed));
+  for (int k = 0; k < kNumParams; ++k) StoreParameter(k, source->Parameters[k].load(std::memory_order_relaxed), program);
   if (!EditorClosed.load(std::memory_order_relaxed)) UpdateEditor();
 }
 
 void APlugin::setProgramName(char* name) {
-  CopyName(Programs[curProgram]->Name, name);
+  CopyName(Programs[CurrentProgram()]->Name, name);
   if (!EditorClosed.load(std::memory_order_relaxed)) UpdateEditor();
 }
 
-void APlugin::getProgramName(char* name) { CopyName(name, Programs[curProgram]->Name); }
+void APlugin::getProgramName(char* name) { CopyName(name, Programs[CurrentProgram()]->Name); }
 
 bool APlugin::getProgramNameIndexed(VstInt32 /*category*/, VstInt32 index, char* text) {
   if (index < 0 || index >= kNumPrograms) return false;

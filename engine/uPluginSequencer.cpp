@@ -19,18 +19,21 @@ namespace {
 
 constexpr VstInt32 kTimeFilter = kVstClockValid | kVstTempoValid | kVstPpqPosValid | kVstTransportPlaying;
 constexpr VstInt32 kRefreshFilter = kTimeFilter | kVstBarsValid;
+// After a step starts, no other may start for its start offset plus this many samples. On
+// the host's grid a step starts 1 + its offset samples before its grid point, and until the
+// point has passed every block realigns to that same point; the start test, now with the
+// next step's offset, would meet it again. The hold-off outlasts the start offset, with 10
+// samples to spare, so a grid point starts one step only.
 constexpr std::int32_t kHoldoffSamples = 10;
 // Longest step the clock can serve: a step and its swing offset stay below half the
 // counter's range, so "due" and "not yet due" never look alike.
 constexpr double kMaxStepSamples = 1073741824.0;  // 2^30
 
-double RoundHalfEven(double x) {
-  double below = std::floor(x);
-  double fraction = x - below;
-  if (fraction > 0.5) return below + 1;
-  if (fraction < 0.5) return below;
-  return std::fmod(below, 2.0) == 0 ? below : below + 1;
-}
+// What a knob position is divided by, from the parameter table: the engine multiplies back.
+const double kTempoScale = ParameterScale(kTempo);  // beats per minute at 1.0
+const double kGateScale = ParameterScale(kGateStep);
+const double kVelocityScale = ParameterScale(kVelocityStep);
+const double kSwingScale = ParameterScale(kSwingStep);
 
 // Callers guarantee that the rounded value fits.
 std::int32_t RoundToInt(double x) { return static_cast<std::int32_t>(RoundHalfEven(x)); }
@@ -85,7 +88,7 @@ double PositionInBeats(double samplePos, double sampleRate, float tempo) {
 // Step length in samples: (60 / tempo) * sample rate * Sync, or 0 when there is none that
 // the clock can serve.
 double APlugin::StepLength(double tempo) const {
-  double sync = P(2);
+  double sync = P(kSync);
   double rate = HostSampleRate;
   if (!Positive(tempo) || !Positive(rate) || !Positive(sync)) return 0;
   // Bounds on the rate, formed without overflow: (60 * sync) / tempo lies between ~1e-82
@@ -99,20 +102,27 @@ double APlugin::StepLength(double tempo) const {
   return samples > 0.5 && samples <= kMaxStepSamples ? samples : 0;
 }
 
-// Swing offset of a step: a quarter of a step at the most; 0 while "Swing On/Off" is off.
+// Swing offset of a step: the knob's position in hundredths of a quarter step, so a quarter
+// of a step at the most; 0 while "Swing On/Off" is off.
 std::int32_t APlugin::SwingOffset(int step) const {
-  if (P(5) != 1.0f) return 0;
-  return RoundToInt(SamplesPerStep / 400.0 * (static_cast<double>(P(74 + step)) * 100.0));
+  if (P(kSwingOnOff) != 1.0f) return 0;
+  return RoundToInt(SamplesPerStep / 400.0 * (static_cast<double>(P(kSwingStep + step)) * kSwingScale));
 }
 
+// Under "Gate On/Off" the knob's 0..100 plus one, in 110ths of a step: the shortest gate
+// still sounds for a moment, and the longest ends 9/110 of a step before the next step
+// would start without swing, so its note-off leaves before the next note-on. Otherwise
+// half a step.
 std::int32_t APlugin::GateLength(int step) const {
-  if (P(7) == 1.0f) return RoundToInt((static_cast<double>(P(58 + step)) * 100.0 + 1.0) * (SamplesPerStep / 110.0));
+  if (P(kGateOnOff) == 1.0f)
+    return RoundToInt((static_cast<double>(P(kGateStep + step)) * kGateScale + 1.0) * (SamplesPerStep / 110.0));
   return RoundToInt(SamplesPerStep / 2.0);
 }
 
 // A legato step holds a row's note into the next step when the next step has the row.
 bool APlugin::LegatoHolds(int step, int row) const {
-  return P(8) == 1.0f && P(82 + step) != 0.0f && P(10 + (step + 1) % 8 + 8 * row) != 0.0f;
+  return P(kLegatoOnOff) == 1.0f && P(kLegatoStep + step) != 0.0f &&
+         P(MatrixIndex(row + 1, (step + 1) % 8 + 1)) != 0.0f;
 }
 
 void APlugin::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) {
@@ -120,12 +130,13 @@ void APlugin::processReplacing(float** inputs, float** outputs, VstInt32 sampleF
   if (time) {
     HostTempo = ToFloat(time->tempo);
     HostSampleRate = time->sampleRate;
-    SamplesPerStep = StepLength(P(3) == 1.0f ? static_cast<double>(HostTempo) : static_cast<double>(P(4)) * 250.0);
+    SamplesPerStep =
+        StepLength(P(kSyncOnOff) == 1.0f ? static_cast<double>(HostTempo) : static_cast<double>(P(kTempo)) * kTempoScale);
     PpqPos = time->ppqPos;
     BeatPos = PositionInBeats(time->samplePos, HostSampleRate, HostTempo);
     HostPlaying = 0;
     if (time->flags & kVstTransportPlaying) {
-      double sync = P(2);
+      double sync = P(kSync);
       if (SamplesPerStep > 0 && Positive(sync)) {
         // The fraction of the current grid step that has passed at the block start.
         // Positions beyond the float range are even integers as floats: phase 0.
@@ -136,8 +147,8 @@ void APlugin::processReplacing(float** inputs, float** outputs, VstInt32 sampleF
           if (std::fabs(position) <= FLT_MAX) phase = FastFrac(ToFloat(position));
         }
         if (!(std::isgreaterequal(phase, 0.0f) && std::islessequal(phase, 1.0f))) phase = 0;
-        SamplesToNextStep = SamplesPerStep - phase * SamplesPerStep;
-        NextStepAt = WrapAdd(RoundToInt(SamplesToNextStep), SampleCounter);
+        double samplesToNextStep = SamplesPerStep - phase * SamplesPerStep;
+        NextStepAt = WrapAdd(RoundToInt(samplesToNextStep), SampleCounter);
       }
       HostPlaying = 1;
     }
@@ -180,11 +191,16 @@ void APlugin::RunSamples(float** inputs, float** outputs, VstInt32 sampleFrames,
   }
 }
 
+// The two swing offsets of a step. StartStep schedules the next step one step length plus
+// the swing of the step before the one it started later; under "Gate On/Off" the start
+// test below moves each step earlier by its own swing. Step s thus starts
+// R + w(s - 2) - w(s) after step s - 1, and over the eight steps the offsets cancel: the
+// cycle stays eight step lengths long. With "Gate On/Off" off only the delays remain.
 void APlugin::Tick() {
   SampleCounter = WrapAdd(SampleCounter, 1);
   if (StepHoldoff > 0) --StepHoldoff;
   int current = CurrentStep.load(std::memory_order_relaxed);
-  std::int32_t offset = P(7) == 1.0f ? SwingOffset((current + 1) % 8) : 0;
+  std::int32_t offset = P(kGateOnOff) == 1.0f ? SwingOffset((current + 1) % 8) : 0;
   std::int32_t late = WrapDistance(WrapAdd(SampleCounter, offset), NextStepAt);
   // Aligned to the host's grid a step starts on its sample or not at all (the next block
   // realigns); running free, a step whose time has passed starts as soon as it may.
@@ -204,14 +220,17 @@ void APlugin::ReleaseRow(int row) {
   SoundingNote& sounding = Sounding[row];
   if (!sounding.On) return;
   sounding.On = false;
-  MidiOutActivity.store(1, std::memory_order_relaxed);
   SendNoteOff(static_cast<std::uint8_t>(OutputChannel), sounding.Note, sounding.Velocity);
 }
 
+// While the host plays, the step number comes from the song position of the block start
+// (BeatPos, at the current tempo), not from the grid point being served: Round(BeatPos /
+// Sync) mod 8. A step gets its grid point's number when its block starts less than half a
+// step before that point, else the previous point's; two steps in one block get the same.
 void APlugin::StartStep() {
   int previous = CurrentStep.load(std::memory_order_relaxed);
   int step = (previous + 1) % 8;
-  double sync = P(2);
+  double sync = P(kSync);
   double beats = 0;
   if (HostPlaying == 1 && Positive(sync) && Quotient(BeatPos, sync, beats)) {
     double remainder = std::fmod(RoundHalfEven(beats), 8.0);
@@ -224,19 +243,18 @@ void APlugin::StartStep() {
   for (int row = 0; row < kRows; ++row) {
     if (!Sounding[row].On) continue;
     bool held = !StepSounding || LegatoHolds(previous, row);
-    bool playedAgain = P(10 + step + 8 * row) == 1.0f && HeldNotes->GetNote(row + 1) == Sounding[row].Note;
+    bool playedAgain = P(MatrixIndex(row + 1, step + 1)) == 1.0f && HeldNotes->GetNote(row + 1) == Sounding[row].Note;
     if (!held || !playedAgain) ReleaseRow(row);
   }
 
   std::int32_t gate = GateLength(step);
-  std::int32_t velocity = RoundToInt(static_cast<double>(P(66 + step)) * 127.0);
+  std::int32_t velocity = RoundToInt(static_cast<double>(P(kVelocityStep + step)) * kVelocityScale);
   for (int row = 0; row < kRows; ++row) {
     std::int32_t note = HeldNotes->GetNote(row + 1);
-    if (P(10 + step + 8 * row) != 1.0f || note <= 0) continue;
+    if (P(MatrixIndex(row + 1, step + 1)) != 1.0f || note <= 0) continue;
     std::int32_t own = HeldNotes->GetVelocity(row + 1);
-    MidiOutActivity.store(1, std::memory_order_relaxed);
     SendNoteOn(static_cast<std::uint8_t>(OutputChannel), static_cast<std::uint8_t>(note),
-               static_cast<std::uint8_t>(P(6) == 1.0f ? velocity : own));
+               static_cast<std::uint8_t>(P(kVelocityOnOff) == 1.0f ? velocity : own));
     Sounding[row] = SoundingNote{true, static_cast<std::uint8_t>(note), static_cast<std::uint8_t>(own)};
   }
   StepSounding = true;
@@ -251,9 +269,9 @@ void APlugin::EndStep() {
   StepSounding = false;
 
   // Values between the three modes round to the nearest one again at every step end.
-  double inputMode = 2.0 * static_cast<double>(P(0)) + 1.0;
+  double inputMode = 2.0 * static_cast<double>(P(kInputMode)) + 1.0;
   if (inputMode != HeldNotes->GetInputMode()) HeldNotes->SetInputMode(RoundToInt(inputMode));
-  double outputOrder = 2.0 * static_cast<double>(P(1)) + 1.0;
+  double outputOrder = 2.0 * static_cast<double>(P(kOutputOrder)) + 1.0;
   if (outputOrder != HeldNotes->GetOutputOrder()) HeldNotes->SetOutputOrder(RoundToInt(outputOrder));
   HeldNotes->Sort();
 }

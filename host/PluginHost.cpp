@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -178,6 +179,12 @@ void Host::ClearRecords() {
   std::lock_guard<std::mutex> lock(recordsMutex_);
   calls_.clear();
   midi_.clear();
+}
+
+std::vector<HostCall> Host::TakeCalls() {
+  std::lock_guard<std::mutex> lock(recordsMutex_);
+  midi_.clear();
+  return std::exchange(calls_, {});
 }
 
 int Host::CountCalls(VstInt32 opcode) const {

@@ -108,6 +108,9 @@ class Host {
   std::vector<HostCall> Calls() const;
   std::vector<ReceivedMidi> MidiReceived() const;
   void ClearRecords();
+  // Hands over the calls recorded since the last take and forgets them and the MIDI
+  // received, so a host that runs for long keeps no growing record.
+  std::vector<HostCall> TakeCalls();
   int CountCalls(VstInt32 opcode) const;
 
   // Callback answers.

@@ -1,9 +1,12 @@
 // moltrevanic-host: loads a plug-in and prints what a host sees of it.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "DemoPhrase.h"
+#include "EditorSession.h"
 #include "PluginHost.h"
 
 namespace {
@@ -45,38 +48,80 @@ void PrintMidi(const mhost::ReceivedMidi& midi) {
               NoteName(byte(1)).c_str(), byte(1), byte(2));
 }
 
-// Holds a C major chord for two bars at 120 beats per minute on the host's transport and
-// prints every MIDI message with the sample at which it left.
+// Holds the demo chord for two bars on the host's transport and prints every MIDI message
+// with the sample at which it left.
 void PlayDemo(mhost::Host& host) {
-  constexpr double kRate = 44100, kTempo = 120;
-  constexpr std::int64_t kTwoBars = static_cast<std::int64_t>(8 * 60 / kTempo * kRate);
+  using mhost::DemoPhrase;
   host.Dispatch(effMainsChanged, 0, 1);
-  host.transport.Set(kTempo, kRate, true);
-  host.SendEvents({mhost::Host::Midi(0x90, 60, 100), mhost::Host::Midi(0x90, 64, 90), mhost::Host::Midi(0x90, 67, 80),
-                   mhost::Host::Midi(0x90, 72, 70)});
-  std::printf("\ndemo: C4 E4 G4 C5 held for two bars at 120 bpm, 44.1 kHz, Sync %s beat\n",
-              host.Text(effGetParamDisplay, 2).c_str());
+  host.transport.Set(DemoPhrase::kTempo, DemoPhrase::kRate, true);
+  host.SendEvents(DemoPhrase::ChordOn());
+  std::printf("\ndemo: %s, Sync %s beat\n", DemoPhrase::kDescription, host.Text(effGetParamDisplay, 2).c_str());
   host.ClearRecords();
-  host.RunSamples(kTwoBars);
-  host.SendEvents({mhost::Host::Midi(0x80, 60, 0), mhost::Host::Midi(0x80, 64, 0), mhost::Host::Midi(0x80, 67, 0),
-                   mhost::Host::Midi(0x80, 72, 0)});
-  host.RunSamples(static_cast<std::int64_t>(kRate / 2));
+  host.RunSamples(DemoPhrase::kHeldSamples);
+  host.SendEvents(DemoPhrase::ChordOff());
+  host.RunSamples(DemoPhrase::kReleasedSamples);
   std::vector<mhost::ReceivedMidi> messages = host.MidiReceived();
   for (const mhost::ReceivedMidi& midi : messages) PrintMidi(midi);
   std::printf("%zu messages\n", messages.size());
 }
 
-int Usage() {
-  std::fprintf(stderr, "usage: moltrevanic-host [--demo] PLUGIN\n");
-  return 2;
+constexpr const char* kUsage =
+    "usage: moltrevanic-host [--demo | --editor [--seconds N]] PLUGIN\n"
+    "\n"
+    "Loads a VST 2 plug-in through its entry point and prints what a host sees of it.\n"
+    "  --demo         then plays a C major chord for two bars and prints the MIDI it sends\n"
+    "  --editor       then opens the plug-in's editor in a window of its own (X11) while the\n"
+    "                 chord plays over and over, and prints every automation it receives;\n"
+    "                 ends when the window is closed, on Ctrl-C, or on the line \"quit\" at\n"
+    "                 the standard input (\"close\" closes the editor and keeps the window)\n"
+    "  --seconds N    with --editor: ends after N seconds\n"
+    "  --help         prints this\n";
+
+enum class Mode { Properties, Demo, Editor };
+
+struct Arguments {
+  Mode mode = Mode::Properties;
+  mhost::EditorOptions editor;
+  std::string plugin;
+};
+
+// False for anything that is not one of the usage's forms.
+bool Parse(int argc, char** argv, Arguments& arguments) {
+  int i = 1;
+  for (; i < argc - 1; ++i) {
+    std::string option = argv[i];
+    if (option == "--demo" && arguments.mode == Mode::Properties) {
+      arguments.mode = Mode::Demo;
+    } else if (option == "--editor" && arguments.mode == Mode::Properties) {
+      arguments.mode = Mode::Editor;
+    } else if (option == "--seconds" && i + 1 < argc - 1) {
+      char* end = nullptr;
+      arguments.editor.Seconds = std::strtod(argv[++i], &end);
+      if (*end != 0 || !(arguments.editor.Seconds > 0)) return false;
+    } else {
+      return false;
+    }
+  }
+  if (i != argc - 1 || argv[i][0] == '-') return false;
+  if (arguments.editor.Seconds > 0 && arguments.mode != Mode::Editor) return false;
+  arguments.plugin = argv[i];
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool demo = argc == 3 && std::strcmp(argv[1], "--demo") == 0;
-  if (argc != 2 && !demo) return Usage();
-  mhost::Host host(argv[argc - 1]);
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  Arguments arguments;
+  if (!Parse(argc, argv, arguments)) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  mhost::Host host(arguments.plugin);
   if (!host.Loaded()) {
     std::fprintf(stderr, "moltrevanic-host: %s\n", host.LoadError().c_str());
     return 1;
@@ -86,7 +131,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   PrintProperties(host);
-  if (demo) PlayDemo(host);
+  int status = 0;
+  if (arguments.mode == Mode::Demo) PlayDemo(host);
+  if (arguments.mode == Mode::Editor) status = mhost::RunEditor(host, arguments.editor);
   host.Close();
-  return 0;
+  return status;
 }

@@ -6,6 +6,9 @@
 #ifdef MOLTREVANIC_TOOLKIT_X11
 #include "X11Backend.h"
 #endif
+#ifdef _WIN32
+#include "Win32Backend.h"
+#endif
 
 namespace tk {
 
@@ -18,6 +21,8 @@ std::atomic<TBackendFactory> installed{&CreateNativeBackend};
 std::unique_ptr<TBackend> CreateNativeBackend() {
 #ifdef MOLTREVANIC_TOOLKIT_X11
   return std::make_unique<TX11Backend>();
+#elif defined(_WIN32)
+  return std::make_unique<TWin32Backend>();
 #else
   return std::make_unique<THeadlessBackend>(true);
 #endif

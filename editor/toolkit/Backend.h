@@ -45,8 +45,9 @@ class TBackend {
 
 using TBackendFactory = std::unique_ptr<TBackend> (*)();
 
-// The platform's own backend: X11 on Linux; on other platforms, for now, a headless one
-// on the real clock.
+// The platform's own backend: X11 on Linux, Win32 on Windows; where the toolkit has no
+// native backend, a headless one on the real clock, so forms run their timers but show
+// nothing.
 std::unique_ptr<TBackend> CreateNativeBackend();
 // What forms created without an explicit backend use: CreateNativeBackend unless a test
 // installed another factory. Returns the factory it replaces.

@@ -35,7 +35,6 @@ class TCanvas {
   void Enter(int dx, int dy, const TRect& clip);
   // The clip rectangle in the current coordinates.
   TRect ClipRect() const { return clip_.Offset(-originX_, -originY_); }
-  bool Bound() const { return target_ != nullptr; }
 
   TBrush Brush;
   TFont Font;

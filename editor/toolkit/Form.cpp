@@ -37,15 +37,13 @@ TComponent* TForm::FindComponent(std::string_view name) const {
   return nullptr;
 }
 
-void TForm::SetClientWidth(int width) {
-  SetWidth(width);
-  surface_.Resize(Width(), Height());
-  if (handle_) backend_->Resize(Width(), Height());
-  Invalidate();
-}
+void TForm::SetClientWidth(int width) { ResizeClient(width, Height()); }
 
-void TForm::SetClientHeight(int height) {
-  SetHeight(height);
+void TForm::SetClientHeight(int height) { ResizeClient(Width(), height); }
+
+// The surface and the native window follow the client size.
+void TForm::ResizeClient(int width, int height) {
+  SetBounds(Left(), Top(), width, height);
   surface_.Resize(Width(), Height());
   if (handle_) backend_->Resize(Width(), Height());
   Invalidate();

@@ -56,7 +56,6 @@ class TForm : public TWinControl, private TBackendEvents {
   // (no parent, or the backend could not make one): the form then works without a window.
   bool CreateHandle();
   bool HandleAllocated() const { return handle_; }
-  TNativeHandle ParentHandle() const { return parentHandle_; }
 
   // Paints the pending regions at once and shows them.
   void Update();
@@ -83,6 +82,7 @@ class TForm : public TWinControl, private TBackendEvents {
   friend class TControl;
   friend class TTimer;
 
+  void ResizeClient(int width, int height);
   void InvalidateFormRect(const TRect& rect);
   void Forget(TControl* control);
   void AddTimer(TTimer* timer) { timers_.push_back(timer); }

@@ -33,6 +33,7 @@ const TDrawCellEvent* TLayoutBindings::FindDrawCellHandler(std::string_view name
 
 namespace {
 
+using layout::Fail;
 using layout::TNode;
 using layout::TSetting;
 using layout::TValue;
@@ -189,34 +190,58 @@ void Add(std::vector<TEntry>& table, std::string_view name, bool (*apply)(T&, TA
   table.push_back({name, [apply](TComponent& c, TArgs& a) { return apply(static_cast<T&>(c), a); }});
 }
 
-template <class T>
-void AddInt(std::vector<TEntry>& table, std::string_view name, void (T::*set)(int)) {
-  table.push_back({name, [set](TComponent& c, TArgs& a) {
-                     int v = 0;
-                     if (!a.Int(v)) return false;
-                     (static_cast<T&>(c).*set)(v);
+// A setting of one value: `read` takes it from the values, `set` hands it to the component.
+template <class T, class V, class Setter>
+void AddValue(std::vector<TEntry>& table, std::string_view name, Setter set, bool (TArgs::*read)(V&)) {
+  table.push_back({name, [set, read](TComponent& c, TArgs& a) {
+                     V value{};
+                     if (!(a.*read)(value)) return false;
+                     (static_cast<T&>(c).*set)(value);
                      return true;
                    }});
+}
+
+template <class T>
+void AddInt(std::vector<TEntry>& table, std::string_view name, void (T::*set)(int)) {
+  AddValue<T, int>(table, name, set, &TArgs::Int);
 }
 
 template <class T>
 void AddBool(std::vector<TEntry>& table, std::string_view name, void (T::*set)(bool)) {
-  table.push_back({name, [set](TComponent& c, TArgs& a) {
-                     bool v = false;
-                     if (!a.Bool(v)) return false;
-                     (static_cast<T&>(c).*set)(v);
-                     return true;
-                   }});
+  AddValue<T, bool>(table, name, set, &TArgs::Bool);
 }
 
 template <class T>
 void AddColor(std::vector<TEntry>& table, std::string_view name, void (T::*set)(TColor)) {
-  table.push_back({name, [set](TComponent& c, TArgs& a) {
-                     TColor v = 0;
-                     if (!a.Color(v)) return false;
-                     (static_cast<T&>(c).*set)(v);
-                     return true;
-                   }});
+  AddValue<T, TColor>(table, name, set, &TArgs::Color);
+}
+
+template <class T>
+void AddCaption(std::vector<TEntry>& table) {
+  AddValue<T, std::string>(table, "Caption", &T::SetCaption, &TArgs::Text);
+}
+
+template <class T>
+void AddImageList(std::vector<TEntry>& table) {
+  AddValue<T, TDIBImageList*>(table, "ImageList", &T::SetImageList, &TArgs::List);
+}
+
+// PointerAngles gives both angles; PointerAngles.Start and .Range one, keeping the other.
+void AddPointerAngles(std::vector<TEntry>& table) {
+  struct TAngles {
+    std::string_view Name;
+    bool Start, Range;
+  };
+  static constexpr TAngles kAngles[] = {
+      {"PointerAngles", true, true}, {"PointerAngles.Start", true, false}, {"PointerAngles.Range", false, true}};
+  for (const TAngles& angles : kAngles)
+    table.push_back({angles.Name, [angles](TComponent& c, TArgs& a) {
+                       auto& dial = static_cast<TDIBDial&>(c);
+                       int start = dial.PointerStart(), range = dial.PointerRange();
+                       if ((angles.Start && !a.Int(start)) || (angles.Range && !a.Int(range))) return false;
+                       dial.SetPointerAngles(start, range);
+                       return true;
+                     }});
 }
 
 void AddFont(std::vector<TEntry>& table) {
@@ -280,12 +305,7 @@ std::vector<TEntry> FormSettings() {
   AddInt<TForm>(t, "ClientHeight", &TForm::SetClientHeight);
   AddColor<TWinControl>(t, "Color", &TWinControl::SetColor);
   AddBool<TControl>(t, "Visible", &TControl::SetVisible);
-  Add<TForm>(t, "Caption", [](TForm& f, TArgs& a) {
-    std::string caption;
-    if (!a.Text(caption)) return false;
-    f.SetCaption(caption);
-    return true;
-  });
+  AddCaption<TForm>(t);
   // Borderless and unscaled is all the toolkit draws: its forms are always so.
   Add<TForm>(t, "BorderStyle", [](TForm&, TArgs& a) { return a.Only("bsNone"); });
   Add<TForm>(t, "Scaled", [](TForm&, TArgs& a) { return a.Only("False"); });
@@ -297,12 +317,7 @@ std::vector<TEntry> FormSettings() {
 std::vector<TEntry> ContainerSettings() {
   std::vector<TEntry> t = ControlSettings();
   AddColor<TWinControl>(t, "Color", &TWinControl::SetColor);
-  Add<TDIBImageContainer>(t, "ImageList", [](TDIBImageContainer& c, TArgs& a) {
-    TDIBImageList* list = nullptr;
-    if (!a.List(list)) return false;
-    c.SetImageList(list);
-    return true;
-  });
+  AddImageList<TDIBImageContainer>(t);
   AddInt<TDIBImageContainer>(t, "IndexImage", &TDIBImageContainer::SetIndexImage);
   Add<TDIBImageContainer>(t, "TileMethod", [](TDIBImageContainer&, TArgs& a) { return a.Only("tmCenter"); });
   return t;
@@ -310,12 +325,7 @@ std::vector<TEntry> ContainerSettings() {
 
 std::vector<TEntry> ImageSettings() {
   std::vector<TEntry> t = ControlSettings();
-  Add<TDIBImage>(t, "ImageList", [](TDIBImage& c, TArgs& a) {
-    TDIBImageList* list = nullptr;
-    if (!a.List(list)) return false;
-    c.SetImageList(list);
-    return true;
-  });
+  AddImageList<TDIBImage>(t);
   AddInt<TDIBImage>(t, "IndexMain", &TDIBImage::SetIndexMain);
   return t;
 }
@@ -325,32 +335,10 @@ std::vector<TEntry> DialSettings() {
   AddInt<TDIBDial>(t, "Min", &TDIBDial::SetMin);
   AddInt<TDIBDial>(t, "Max", &TDIBDial::SetMax);
   AddInt<TDIBDial>(t, "Position", &TDIBDial::SetPosition);
-  Add<TDIBDial>(t, "ImageList", [](TDIBDial& d, TArgs& a) {
-    TDIBImageList* list = nullptr;
-    if (!a.List(list)) return false;
-    d.SetImageList(list);
-    return true;
-  });
+  AddImageList<TDIBDial>(t);
   AddInt<TDIBDial>(t, "IndexMain", &TDIBDial::SetIndexMain);
   AddInt<TDIBDial>(t, "IndexPointer", &TDIBDial::SetIndexPointer);
-  Add<TDIBDial>(t, "PointerAngles", [](TDIBDial& d, TArgs& a) {
-    int start = 0, range = 0;
-    if (!a.Int(start) || !a.Int(range)) return false;
-    d.SetPointerAngles(start, range);
-    return true;
-  });
-  Add<TDIBDial>(t, "PointerAngles.Start", [](TDIBDial& d, TArgs& a) {
-    int start = 0;
-    if (!a.Int(start)) return false;
-    d.SetPointerAngles(start, d.PointerRange());
-    return true;
-  });
-  Add<TDIBDial>(t, "PointerAngles.Range", [](TDIBDial& d, TArgs& a) {
-    int range = 0;
-    if (!a.Int(range)) return false;
-    d.SetPointerAngles(d.PointerStart(), range);
-    return true;
-  });
+  AddPointerAngles(t);
   AddInt<TDIBDial>(t, "PointerRadius", &TDIBDial::SetPointerRadius);
   AddBool<TDIBDial>(t, "PointerRotate", &TDIBDial::SetPointerRotate);
   Add<TDIBDial>(t, "OnChange", [](TDIBDial& d, TArgs& a) { return a.Handler(d.OnChange); });
@@ -359,12 +347,7 @@ std::vector<TEntry> DialSettings() {
 
 std::vector<TEntry> LabelSettings() {
   std::vector<TEntry> t = ControlSettings();
-  Add<TLabel>(t, "Caption", [](TLabel& l, TArgs& a) {
-    std::string caption;
-    if (!a.Text(caption)) return false;
-    l.SetCaption(caption);
-    return true;
-  });
+  AddCaption<TLabel>(t);
   AddColor<TLabel>(t, "Color", &TLabel::SetColor);
   AddBool<TLabel>(t, "Transparent", &TLabel::SetTransparent);
   return t;
@@ -467,11 +450,6 @@ const TKind* FindKind(std::string_view name) {
   for (const TKind& kind : kKinds)
     if (kind.Name == name) return &kind;
   return nullptr;
-}
-
-bool Fail(std::string& error, int line, const std::string& message) {
-  error = "layout line " + std::to_string(line) + ": " + message;
-  return false;
 }
 
 bool Apply(TLoad& load, const TKind& kind, const TNode& node, TComponent& component, std::string& error) {

@@ -21,11 +21,6 @@ struct TToken {
   long long Integer = 0;
 };
 
-bool Fail(std::string& error, int line, const std::string& message) {
-  error = "layout line " + std::to_string(line) + ": " + message;
-  return false;
-}
-
 // Decimal numbers are ints; hexadecimal ones may use all 32 bits (colours).
 bool ParseInteger(std::string_view digits, int base, bool negative, long long& out) {
   if (digits.empty()) return false;
@@ -103,6 +98,11 @@ bool Tokenize(std::string_view line, int number, std::vector<TToken>& tokens, st
 }
 
 }  // namespace
+
+bool Fail(std::string& error, int line, const std::string& message) {
+  error = "layout line " + std::to_string(line) + ": " + message;
+  return false;
+}
 
 bool Parse(std::string_view text, TNode& root, std::string& error) {
   std::vector<TNode*> open;

@@ -30,4 +30,7 @@ struct TNode {
 // One root component, closed by "end", and nothing after it.
 bool Parse(std::string_view text, TNode& root, std::string& error);
 
+// Sets the error to "layout line N: message" and answers false, for returning at once.
+bool Fail(std::string& error, int line, const std::string& message);
+
 }  // namespace tk::layout

@@ -22,9 +22,8 @@ class AEffEditor {
     return false;
   }
   virtual void close() { systemWindow = nullptr; }
-  virtual void idle() { updateFlag = false; }
+  virtual void idle() {}
   virtual void update() {}
-  virtual void postUpdate() { updateFlag = true; }
   virtual VstInt32 onKeyDown(VstInt32 /*character*/, VstInt32 /*virtualKey*/, VstInt32 /*modifiers*/) {
     return -1;
   }
@@ -32,12 +31,10 @@ class AEffEditor {
     return -1;
   }
   virtual VstInt32 setKnobMode(VstInt32 /*mode*/) { return 0; }
-  virtual bool onWheel(float /*distance*/) { return false; }
 
   AudioEffect* getEffect() const { return effect; }
 
  protected:
   AudioEffect* effect;
   void* systemWindow = nullptr;
-  bool updateFlag = false;
 };

@@ -9,8 +9,24 @@ namespace {
 
 AudioEffect* ObjectOf(AEffect* e) { return static_cast<AudioEffect*>(e->object); }
 
+// The opcodes of both bases that read or fill a buffer of the host's; a host that passes
+// none gets 0 and the operation is not called.
+constexpr VstInt32 kBufferOpcodes[] = {
+    effSetProgramName,     effGetProgramName,     effGetParamLabel,         effGetParamDisplay,
+    effGetParamName,       effEditGetRect,        effGetChunk,              effString2Parameter,
+    effGetProgramNameIndexed, effGetInputProperties, effGetOutputProperties, effGetEffectName,
+    effGetVendorString,    effGetProductString,   effCanDo,
+};
+
+bool NeedsBuffer(VstInt32 opcode) {
+  for (VstInt32 buffered : kBufferOpcodes)
+    if (opcode == buffered) return true;
+  return false;
+}
+
 VstIntPtr VSTCALLBACK DispatchEffect(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value,
                                      void* ptr, float opt) {
+  if (!ptr && NeedsBuffer(opcode)) return 0;
   AudioEffect* effect = ObjectOf(e);
   VstIntPtr answer = effect->dispatcher(opcode, index, value, ptr, opt);
   if (opcode == effClose) {
@@ -78,20 +94,6 @@ void AudioEffect::setParameterAutomated(VstInt32 index, float value) {
 }
 
 VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
-  // Text and record opcodes need the host's buffer; a host that passes none gets 0.
-  switch (opcode) {
-    case effSetProgramName:
-    case effGetProgramName:
-    case effGetParamLabel:
-    case effGetParamDisplay:
-    case effGetParamName:
-    case effEditGetRect:
-    case effGetChunk:
-      if (!ptr) return 0;
-      break;
-    default:
-      break;
-  }
   switch (opcode) {
     case effOpen:
       open();

@@ -3,6 +3,8 @@
 // subclass overrides it.
 #pragma once
 
+#include <atomic>
+
 #include "vst2.h"
 
 class AEffEditor;
@@ -29,8 +31,8 @@ class AudioEffect {
   virtual void process(float** /*inputs*/, float** /*outputs*/, VstInt32 /*sampleFrames*/) {}
   virtual void processReplacing(float** /*inputs*/, float** /*outputs*/, VstInt32 /*sampleFrames*/) {}
 
-  virtual VstInt32 getProgram() { return curProgram; }
-  virtual void setProgram(VstInt32 program) { curProgram = program; }
+  virtual VstInt32 getProgram() { return curProgram.load(std::memory_order_relaxed); }
+  virtual void setProgram(VstInt32 program) { curProgram.store(program, std::memory_order_relaxed); }
   virtual void setProgramName(char* /*name*/) {}
   virtual void getProgramName(char* name) { *name = 0; }
   virtual void getParameterLabel(VstInt32 /*index*/, char* label) { *label = 0; }
@@ -48,11 +50,8 @@ class AudioEffect {
   void setNumInputs(VstInt32 inputs) { cEffect.numInputs = inputs; }
   void setNumOutputs(VstInt32 outputs) { cEffect.numOutputs = outputs; }
   void canProcessReplacing(bool state = true) { setFlag(effFlagsCanReplacing, state); }
-  void programsAreChunks(bool state = true) { setFlag(effFlagsProgramChunks, state); }
   void hasVu(bool state = true) { setFlag(effFlagsHasVu, state); }
-  void hasClip(bool state = true) { setFlag(effFlagsHasClip, state); }
   void canMono(bool state = true) { setFlag(effFlagsCanMono, state); }
-  void setInitialDelay(VstInt32 delay) { cEffect.initialDelay = delay; }
   void setEditor(AEffEditor* newEditor);
   AEffEditor* getEditor() const { return editor; }
 
@@ -69,6 +68,8 @@ class AudioEffect {
   VstInt32 blockSize = 1024;
   VstInt32 numPrograms;
   VstInt32 numParams;
-  VstInt32 curProgram = 0;
+  // Atomic: a host may switch programs on one thread while another sets parameters or
+  // asks for names.
+  std::atomic<VstInt32> curProgram{0};
   AEffect cEffect{};
 };

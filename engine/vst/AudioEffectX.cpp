@@ -2,21 +2,8 @@
 
 #include "AEffEditor.h"
 
+// Opcodes that need a host buffer arrive here only with one (see the base's dispatch).
 VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
-  switch (opcode) {
-    case effString2Parameter:
-    case effGetProgramNameIndexed:
-    case effGetInputProperties:
-    case effGetOutputProperties:
-    case effGetEffectName:
-    case effGetVendorString:
-    case effGetProductString:
-    case effCanDo:
-      if (!ptr) return 0;
-      break;
-    default:
-      break;
-  }
   switch (opcode) {
     case effProcessEvents:
       return processEvents(static_cast<VstEvents*>(ptr));

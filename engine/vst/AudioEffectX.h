@@ -30,7 +30,6 @@ class AudioEffectX : public AudioEffect {
   virtual VstInt32 getVstVersion() { return kVstVersion; }
 
   void isSynth(bool state = true) { setFlag(effFlagsIsSynth, state); }
-  void noTail(bool state = true) { setFlag(effFlagsNoSoundInStop, state); }
 
   // Host services. getTimeInfo answers the host's record, or nullptr when it has none.
   VstTimeInfo* getTimeInfo(VstInt32 filter);

@@ -15,7 +15,7 @@ namespace {
 using namespace edtest;
 
 TEST_F(EditorWindowTest, FreshWindowAfterFreeAndRecreate) {
-  Mirror[kTempo].store(0.5f);
+  Mirror[kUnusedParameter].store(0.5f);  // no control writes this one
   Window->WriteDisplay("Tempo", "140", "bpm");
   Window->VelocityValue->SetPosition(90);
   Window->GateBeat->SetPosition(3);
@@ -36,7 +36,7 @@ TEST_F(EditorWindowTest, FreshWindowAfterFreeAndRecreate) {
   EXPECT_FALSE(Window->Updating);
   EXPECT_FALSE(Window->SettingGlobal);
   EXPECT_EQ(&Window->Parameters, &Mirror);
-  EXPECT_EQ(Mirror[kTempo].load(), 0.5f) << "the mirror belongs to the window's creator";
+  EXPECT_EQ(Mirror[kUnusedParameter].load(), 0.5f) << "the mirror belongs to the window's creator";
   for (tk::TDIBDial* global : {Window->VelocityValue, Window->GateValue, Window->SwingValue})
     EXPECT_EQ(global->Position(), 6) << global->Name();
   for (tk::TDIBDial* spacing : {Window->VelocityBeat, Window->GateBeat, Window->SwingBeat})

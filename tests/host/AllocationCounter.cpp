@@ -1,6 +1,6 @@
 // The counting allocator entry points. Each forwards to glibc's own allocator, so memory
 // from either side may be released by the other; a count moves only on a thread inside a
-// CountingScope. Only trivially initialised thread-locals are used: they need no
+// CountingScope, and an allocation fails only on a thread inside a FailingScope. Only trivially initialised thread-locals are used: they need no
 // allocation of their own.
 #include "AllocationCounter.h"
 
@@ -24,9 +24,19 @@ namespace {
 thread_local int gDepth = 0;  // nested scopes on this thread
 thread_local long gAllocations = 0;
 thread_local long gReleases = 0;
+thread_local long gFailIn = -1;  // allocations until the one that fails; -1: none fails
+thread_local bool gFailed = false;
 
-[[maybe_unused]] void NoteAllocation() {
+// False for the allocation that a FailingScope picked; it is not counted.
+[[maybe_unused]] bool NoteAllocation() {
+  if (gFailIn == 0) {
+    gFailIn = -1;
+    gFailed = true;
+    return false;
+  }
+  if (gFailIn > 0) --gFailIn;
   if (gDepth > 0) ++gAllocations;
+  return true;
 }
 
 [[maybe_unused]] void NoteRelease(void* pointer) {
@@ -47,19 +57,20 @@ void* __libc_realloc(void* pointer, size_t size) noexcept;
 void* __libc_memalign(size_t alignment, size_t size) noexcept;
 void __libc_free(void* pointer) noexcept;
 
-void* malloc(size_t size) noexcept {
-  NoteAllocation();
-  return __libc_malloc(size);
+// What an allocator answers when memory has run out.
+void* OutOfMemory() {
+  errno = ENOMEM;
+  return nullptr;
 }
 
+void* malloc(size_t size) noexcept { return NoteAllocation() ? __libc_malloc(size) : OutOfMemory(); }
+
 void* calloc(size_t count, size_t size) noexcept {
-  NoteAllocation();
-  return __libc_calloc(count, size);
+  return NoteAllocation() ? __libc_calloc(count, size) : OutOfMemory();
 }
 
 void* realloc(void* pointer, size_t size) noexcept {
-  NoteAllocation();
-  return __libc_realloc(pointer, size);
+  return NoteAllocation() ? __libc_realloc(pointer, size) : OutOfMemory();
 }
 
 void free(void* pointer) noexcept {
@@ -68,18 +79,16 @@ void free(void* pointer) noexcept {
 }
 
 void* memalign(size_t alignment, size_t size) noexcept {
-  NoteAllocation();
-  return __libc_memalign(alignment, size);
+  return NoteAllocation() ? __libc_memalign(alignment, size) : OutOfMemory();
 }
 
 void* aligned_alloc(size_t alignment, size_t size) noexcept {
-  NoteAllocation();
-  return __libc_memalign(alignment, size);
+  return NoteAllocation() ? __libc_memalign(alignment, size) : OutOfMemory();
 }
 
 int posix_memalign(void** result, size_t alignment, size_t size) noexcept {
   if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
-  NoteAllocation();
+  if (!NoteAllocation()) return ENOMEM;
   void* pointer = __libc_memalign(alignment, size);
   if (!pointer) return ENOMEM;
   *result = pointer;
@@ -106,5 +115,14 @@ CountingScope::~CountingScope() { --gDepth; }
 long CountingScope::Allocations() const { return gAllocations - allocationsAtStart_; }
 
 long CountingScope::Releases() const { return gReleases - releasesAtStart_; }
+
+FailingScope::FailingScope(long index) {
+  gFailIn = index;
+  gFailed = false;
+}
+
+FailingScope::~FailingScope() { gFailIn = -1; }
+
+bool FailingScope::Failed() const { return gFailed; }
 
 }  // namespace alloccount

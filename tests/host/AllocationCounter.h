@@ -1,6 +1,7 @@
 // Counts the heap allocations and releases that the current thread makes while a
-// CountingScope lives, across the plug-in binary as well: the test executable defines the
-// C allocator's entry points, and the loaded plug-in's calls resolve to them.
+// CountingScope lives, and fails the one a FailingScope picks, across the plug-in binary as
+// well: the test executable defines the C allocator's entry points, and the loaded
+// plug-in's calls resolve to them.
 #pragma once
 
 namespace alloccount {
@@ -23,6 +24,19 @@ class CountingScope {
  private:
   long allocationsAtStart_;
   long releasesAtStart_;
+};
+
+// Makes one allocation of the current thread fail, as when memory runs out: the one of
+// this index (0 the next) among those it makes while the scope lives. Needs Available().
+class FailingScope {
+ public:
+  explicit FailingScope(long index);
+  ~FailingScope();
+  FailingScope(const FailingScope&) = delete;
+  FailingScope& operator=(const FailingScope&) = delete;
+
+  // The chosen allocation came and failed.
+  bool Failed() const;
 };
 
 }  // namespace alloccount

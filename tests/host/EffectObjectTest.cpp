@@ -1,7 +1,9 @@
 // The effect as a host finds it: creation, declared properties and the fixed queries.
 #include <cstring>
 
+#include "AllocationCounter.h"
 #include "HostFixture.h"
+#include "TestHost.h"
 
 namespace {
 
@@ -22,6 +24,45 @@ TEST(EntryPoint, AnyNonZeroVersionCreatesAnEffect) {
     host.versionAnswer = answer;
     EXPECT_TRUE(host.Create()) << "version answer " << answer;
   }
+}
+
+// Each allocation of creation in turn runs out of memory: the entry point answers no
+// effect and gives back everything it took, and the next creation works.
+TEST(EntryPoint, OutOfMemoryDuringCreationAnswersNoEffect) {
+  if (!alloccount::Available()) GTEST_SKIP() << "failing allocations need glibc and no sanitizer allocator";
+  mhost::Library library(PluginPath());
+  ASSERT_TRUE(library.Loaded()) << library.Error();
+  testhost::TestHost host;
+  {
+    // What the first creation and the first failure set up once and keep (the unwinder's
+    // caches among them) is not memory left behind.
+    alloccount::FailingScope failing(0);
+    ASSERT_EQ(host.Create(library.Entry()), nullptr);
+  }
+  int failures = 0;
+  for (long index = 0;; ++index) {
+    AEffect* effect = nullptr;
+    bool failed = false;
+    long allocations = 0, releases = 0;
+    {
+      alloccount::CountingScope counting;
+      alloccount::FailingScope failing(index);
+      effect = host.Create(library.Entry());
+      failed = failing.Failed();
+      allocations = counting.Allocations();
+      releases = counting.Releases();
+    }
+    if (!failed) {
+      ASSERT_NE(effect, nullptr);
+      effect->dispatcher(effect, effClose, 0, 0, nullptr, 0);
+      break;
+    }
+    ++failures;
+    EXPECT_EQ(effect, nullptr) << "allocation " << index << " failed";
+    EXPECT_EQ(allocations, releases) << "allocation " << index << " failed: memory left behind";
+    if (effect) effect->dispatcher(effect, effClose, 0, 0, nullptr, 0);
+  }
+  EXPECT_GE(failures, 251) << "the event records alone are 251 allocations";
 }
 
 TEST_F(HostTest, DeclaresItsProperties) {

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "../../engine/ParameterTable.h"
 #include "HostFixture.h"
+#include "TestHost.h"
 
 namespace {
 
@@ -45,23 +47,8 @@ Bytes BytesOf(const VstMidiEvent& e) {
 // 251 distinct note-offs: channel and note together count 0 to 250.
 Bytes NumberedNoteOff(int i) { return {0x80 + i / 128, i % 128, 64}; }
 
-// An event list laid out as hosts lay it out, with entries of any kind, including none.
-class EventList {
- public:
-  explicit EventList(std::vector<VstEvent*> entries)
-      : storage_(sizeof(VstEvents) + entries.size() * sizeof(VstEvent*)) {
-    list()->numEvents = static_cast<VstInt32>(entries.size());
-    list()->reserved = 0;
-    VstEvent** slots = list()->events;
-    for (std::size_t i = 0; i < entries.size(); ++i) slots[i] = entries[i];
-  }
-  VstEvents* list() { return reinterpret_cast<VstEvents*>(storage_.data()); }
-
- private:
-  std::vector<unsigned char> storage_;
-};
-
-VstEvent* Entry(VstMidiEvent& e) { return reinterpret_cast<VstEvent*>(&e); }
+using testhost::Entry;
+using testhost::EventList;
 
 class MidiTest : public HostTest {
  protected:
@@ -198,7 +185,7 @@ TEST(MidiChannelMessages, PassOnWhileParameter1IsAbove0) {
   for (float p1 : {0.f, 1e-6f, 0.1f, 0.5f, 1.f}) {
     mhost::Host host(PluginPath());
     ASSERT_TRUE(host.Create());
-    host.SetParameter(1, p1);
+    host.SetParameter(kOutputOrder, p1);
     std::vector<VstMidiEvent> events;
     std::vector<Bytes> expected;
     for (const Case& m : messages) {
@@ -214,20 +201,20 @@ TEST(MidiChannelMessages, PassOnWhileParameter1IsAbove0) {
 }
 
 TEST_F(MidiTest, Parameter1CountsWhenTheEventFallsDue) {
-  host->SetParameter(1, 0);
+  host->SetParameter(kOutputOrder, 0);
   Send({{0xB3, 7, 100}}, 5);  // due at sample 4
   host->RunSamples(2);
   Send({{0xB4, 7, 100}}, 5);  // due at sample 6
   host->RunSamples(1);
-  host->SetParameter(1, 1);
+  host->SetParameter(kOutputOrder, 1);
   host->RunSamples(2);
-  host->SetParameter(1, 0);
+  host->SetParameter(kOutputOrder, 0);
   host->RunSamples(10);
   EXPECT_EQ(ReceivedTimed(), (std::vector<Timed>{{4, {0xB3, 7, 100}}}));
 }
 
 TEST_F(MidiTest, SystemAndStatuslessBytesAreDroppedAndFreeTheirSlots) {
-  host->SetParameter(1, 1);
+  host->SetParameter(kOutputOrder, 1);
   const int statuses[] = {0xF8, 0xF0, 0xF7, 0xF2, 0xFF, 0x00, 0x3C, 0x7F};
   std::vector<Bytes> junk;
   for (int i = 0; i < 250; ++i) junk.push_back({statuses[i % std::size(statuses)], 60, 64});
@@ -245,7 +232,7 @@ TEST_F(MidiTest, SystemAndStatuslessBytesAreDroppedAndFreeTheirSlots) {
 // Whatever the incoming record held, an outgoing one differs from the all-zero record
 // only in type, byteSize and the three message bytes, and comes as a one-event list.
 TEST_F(MidiTest, OutgoingRecordsCarryTheFixedFields) {
-  host->SetParameter(1, 1);
+  host->SetParameter(kOutputOrder, 1);
   std::vector<VstMidiEvent> events;
   for (Bytes b : {Bytes{0x80, 60, 64}, Bytes{0x90, 61, 0}, Bytes{0xB3, 7, 100}, Bytes{0xC2, 5, 9}}) {
     VstMidiEvent e = Event(b, 2);
@@ -315,8 +302,8 @@ TEST_F(MidiTest, EmptyAndMalformedListsAreIgnored) {
   VstMidiEvent noteOff = Event({0x80, 60, 64});
   for (VstInt32 count : {0, -1, INT_MIN}) {
     EventList list({Entry(noteOff)});
-    list.list()->numEvents = count;
-    EXPECT_EQ(host->SendEventList(list.list()), 1) << "numEvents " << count;
+    list.List()->numEvents = count;
+    EXPECT_EQ(host->SendEventList(list.List()), 1) << "numEvents " << count;
   }
   host->RunSamples(2);
   EXPECT_TRUE(Received().empty());
@@ -333,7 +320,7 @@ TEST_F(MidiTest, NullAndNonMidiEntriesTakeNoSlot) {
   VstMidiEvent second = Event({0x81, 61, 65});
   EventList list({Entry(first), nullptr, reinterpret_cast<VstEvent*>(sysex.get()),
                   reinterpret_cast<VstEvent*>(unknown.get()), Entry(second)});
-  EXPECT_EQ(host->SendEventList(list.list()), 1);
+  EXPECT_EQ(host->SendEventList(list.List()), 1);
   host->RunSamples(1);
   EXPECT_EQ(Received(), (std::vector<Bytes>{{0x80, 60, 64}, {0x81, 61, 65}}));
 }
@@ -343,7 +330,7 @@ TEST_F(MidiTest, DeliveredRecordsAreCopied) {
   auto record = std::make_unique<VstMidiEvent>(Event({0x80, 60, 64}, 2));
   {
     EventList list({Entry(*record)});
-    host->SendEventList(list.list());
+    host->SendEventList(list.List());
   }
   std::memset(record.get(), 0xFF, sizeof *record);
   record.reset();
@@ -351,47 +338,22 @@ TEST_F(MidiTest, DeliveredRecordsAreCopied) {
   EXPECT_EQ(ReceivedTimed(), (std::vector<Timed>{{1, {0x80, 60, 64}}}));
 }
 
-// A host of its own that records into fixed storage, so that only the plug-in's
-// allocations are counted on the processing thread.
-namespace quiet {
-
-VstTimeInfo gTime{};
-int gMessages = 0;
-int gNoteOns = 0;
-
-VstIntPtr VSTCALLBACK Callback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float) {
-  switch (opcode) {
-    case audioMasterVersion:
-      return 2400;
-    case audioMasterGetTime:
-      return reinterpret_cast<VstIntPtr>(&gTime);
-    case audioMasterProcessEvents: {
-      auto* list = static_cast<VstEvents*>(ptr);
-      const auto* e = reinterpret_cast<const VstMidiEvent*>(list->events[0]);
-      ++gMessages;
-      if ((static_cast<std::uint8_t>(e->midiData[0]) & 0xF0) == 0x90) ++gNoteOns;
-      return 1;
-    }
-    default:
-      return 0;
-  }
-}
-
-}  // namespace quiet
-
+// The test host records into fixed storage, so that only the plug-in's allocations are
+// counted on the processing thread.
 TEST(AudioPath, AllocatesNothing) {
   if (!alloccount::Available()) GTEST_SKIP() << "allocation counting needs glibc and no sanitizer allocator";
   mhost::Library library(PluginPath());
   ASSERT_TRUE(library.Loaded()) << library.Error();
-  AEffect* effect = library.Entry()(&quiet::Callback);
+  auto host = std::make_unique<testhost::TestHost>();
+  AEffect* effect = host->Create(library.Entry());
   ASSERT_NE(effect, nullptr);
-  quiet::gTime = VstTimeInfo{};
-  quiet::gTime.tempo = 120;
-  quiet::gTime.sampleRate = 44100;
-  quiet::gTime.flags = kVstTempoValid | kVstPpqPosValid | kVstTransportPlaying;
-  effect->setParameter(effect, 2, 0.125f);  // short steps: many note-ons and note-offs
-  effect->setParameter(effect, 3, 1);
-  for (int step = 0; step < 8; ++step) effect->setParameter(effect, 10 + step, 1);
+  host->answerTime = true;
+  host->time.tempo = 120;
+  host->time.sampleRate = 44100;
+  host->time.flags = kVstTempoValid | kVstPpqPosValid | kVstTransportPlaying;
+  effect->setParameter(effect, kSync, 0.125f);  // short steps: many note-ons and note-offs
+  effect->setParameter(effect, kSyncOnOff, 1);
+  for (int step = 1; step <= 8; ++step) effect->setParameter(effect, MatrixIndex(1, step), 1);
 
   // Everything the host hands over is made before counting starts.
   VstMidiEvent noteOns[] = {Event({0x90, 60, 100}, 5), Event({0x90, 64, 90}, 300)};
@@ -403,33 +365,27 @@ TEST(AudioPath, AllocatesNothing) {
   EventList second({Entry(others[0]), Entry(others[1]), Entry(others[2]), Entry(others[3]), Entry(others[4]),
                     reinterpret_cast<VstEvent*>(sysex.get()), nullptr});
   constexpr VstInt32 kFrames = 512;
-  std::vector<float> buffers[4];
-  for (auto& b : buffers) b.assign(kFrames, 0.25f);
-  float* inputs[2] = {buffers[0].data(), buffers[1].data()};
-  float* outputs[2] = {buffers[2].data(), buffers[3].data()};
-  quiet::gMessages = quiet::gNoteOns = 0;
+  for (auto& channel : host->Input) channel.fill(0.25f);
 
   long allocations = 0, releases = 0;
   {
     alloccount::CountingScope counting;
     for (int block = 0; block < 200; ++block) {
-      if (block % 20 == 0) effect->dispatcher(effect, effProcessEvents, 0, 0, first.list(), 0);
-      if (block % 20 == 10) effect->dispatcher(effect, effProcessEvents, 0, 0, second.list(), 0);
-      if (block == 50) effect->setParameter(effect, 1, 1);  // pass channel messages on
-      if (block % 50 == 49)
-        effect->process(effect, inputs, outputs, kFrames);
-      else
-        effect->processReplacing(effect, inputs, outputs, kFrames);
-      quiet::gTime.samplePos += kFrames;
-      quiet::gTime.ppqPos = quiet::gTime.samplePos / 22050.0;
+      if (block % 20 == 0) host->Deliver(first.List());
+      if (block % 20 == 10) host->Deliver(second.List());
+      if (block == 50) effect->setParameter(effect, kOutputOrder, 1);  // pass channel messages on
+      host->Run(kFrames, block % 50 != 49);
+      host->time.samplePos += kFrames;
+      host->time.ppqPos = host->time.samplePos / 22050.0;
     }
     allocations = counting.Allocations();
     releases = counting.Releases();
   }
   EXPECT_EQ(allocations, 0);
   EXPECT_EQ(releases, 0);
-  EXPECT_GT(quiet::gNoteOns, 0) << "the sequencer played nothing: the test covers too little";
-  EXPECT_GT(quiet::gMessages, quiet::gNoteOns);
+  const auto played = static_cast<int>(host->NoteOns().size());
+  EXPECT_GT(played, 0) << "the sequencer played nothing: the test covers too little";
+  EXPECT_GT(host->MidiCount(), played);
   effect->dispatcher(effect, effClose, 0, 0, nullptr, 0);
 }
 
@@ -438,8 +394,9 @@ TEST(AudioPath, AllocationCounterSeesThePluginsAllocations) {
   if (!alloccount::Available()) GTEST_SKIP() << "allocation counting needs glibc and no sanitizer allocator";
   mhost::Library library(PluginPath());
   ASSERT_TRUE(library.Loaded()) << library.Error();
+  testhost::TestHost host;
   alloccount::CountingScope counting;
-  AEffect* effect = library.Entry()(&quiet::Callback);  // creation takes all the memory
+  AEffect* effect = host.Create(library.Entry());  // creation takes all the memory
   ASSERT_NE(effect, nullptr);
   EXPECT_GE(counting.Allocations(), 251);  // the event records alone
   effect->dispatcher(effect, effClose, 0, 0, nullptr, 0);

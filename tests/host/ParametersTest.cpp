@@ -1,6 +1,8 @@
 // Parameters and programs as a host sees them: defaults, names, display texts, clamping,
 // index 999, program changes and program names.
+#include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -9,6 +11,10 @@
 #include <vector>
 
 #include "HostFixture.h"
+
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
 
 namespace {
 
@@ -58,7 +64,22 @@ std::vector<float> AllValues(mhost::Host& host) {
   return values;
 }
 
-bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+// The float's bits as text, so that a failure shows -0 and subnormals as they are.
+std::string Bits(float value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(std::bit_cast<std::uint32_t>(value)));
+  return text;
+}
+
+#if defined(__SSE__) || defined(__x86_64__)
+constexpr bool kHasMxcsr = true;
+unsigned ReadMxcsr() { return _mm_getcsr(); }
+void WriteMxcsr(unsigned word) { _mm_setcsr(word); }
+#else
+constexpr bool kHasMxcsr = false;
+unsigned ReadMxcsr() { return 0; }
+void WriteMxcsr(unsigned) {}
+#endif
 
 TEST_F(HostTest, EveryProgramStartsWithTheDefaultTable) {
   for (int program = 0; program < 16; ++program) {
@@ -183,8 +204,30 @@ TEST_F(HostTest, LabelIsPercentForEveryIndex) {
   }
 }
 
+// Flush-to-zero and denormals-are-zero on this thread while it lives, as many hosts set
+// them on their audio threads; a plain comparison then sees a subnormal as 0.
+class FlushDenormals {
+ public:
+  explicit FlushDenormals(bool on) : saved_(on ? ReadMxcsr() : 0), on_(on) {
+    if (on_) WriteMxcsr(saved_ | kFlushToZero | kDenormalsAreZero);
+  }
+  ~FlushDenormals() {
+    if (on_) WriteMxcsr(saved_);
+  }
+  FlushDenormals(const FlushDenormals&) = delete;
+  FlushDenormals& operator=(const FlushDenormals&) = delete;
+
+  static constexpr bool kAvailable = kHasMxcsr;
+
+ private:
+  static constexpr unsigned kFlushToZero = 0x8000, kDenormalsAreZero = 0x40;
+  unsigned saved_;
+  bool on_;
+};
+
 TEST_F(HostTest, ValuesAreClampedAndWrittenThroughToTheProgram) {
   constexpr float inf = std::numeric_limits<float>::infinity();
+  constexpr float tiny = std::numeric_limits<float>::denorm_min();
   struct Case {
     float value;
     float stored;
@@ -193,22 +236,31 @@ TEST_F(HostTest, ValuesAreClampedAndWrittenThroughToTheProgram) {
       {1.5f, 1.f},
       {-0.2f, 0.f},
       {std::numeric_limits<float>::quiet_NaN(), 0.f},
+      {-std::numeric_limits<float>::quiet_NaN(), 0.f},
       {inf, 1.f},
       {-inf, 0.f},
       {std::nextafter(1.f, 2.f), 1.f},
       {std::numeric_limits<float>::max(), 1.f},
-      {-std::numeric_limits<float>::denorm_min(), 0.f},
+      {-tiny, 0.f},
+      {-std::numeric_limits<float>::min() / 2, 0.f},
       // In-range values stay exactly as set.
       {0.3f, 0.3f},
-      {std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::denorm_min()},
+      {tiny, tiny},
+      {std::numeric_limits<float>::min() / 2, std::numeric_limits<float>::min() / 2},
+      {-0.f, -0.f},
       {1.f, 1.f},
   };
-  for (const Case& c : cases) {
-    host->SetParameter(66, c.value);
-    EXPECT_TRUE(SameBits(host->GetParameter(66), c.stored)) << "set " << c.value << ", got " << host->GetParameter(66);
-    host->Dispatch(effSetProgram, 0, 1);
-    host->Dispatch(effSetProgram, 0, 0);
-    EXPECT_TRUE(SameBits(host->GetParameter(66), c.stored)) << "program 0 after set " << c.value;
+  for (bool flush : {false, true}) {
+    if (flush && !FlushDenormals::kAvailable) continue;
+    FlushDenormals flushing(flush);
+    for (const Case& c : cases) {
+      host->SetParameter(66, c.value);
+      const char* mode = flush ? " with FTZ/DAZ" : "";
+      EXPECT_EQ(Bits(host->GetParameter(66)), Bits(c.stored)) << "set " << Bits(c.value) << mode;
+      host->Dispatch(effSetProgram, 0, 1);
+      host->Dispatch(effSetProgram, 0, 0);
+      EXPECT_EQ(Bits(host->GetParameter(66)), Bits(c.stored)) << "program 0 after set " << Bits(c.value) << mode;
+    }
   }
 }
 

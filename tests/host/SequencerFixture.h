@@ -3,26 +3,13 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <ostream>
 #include <vector>
 
 #include "HostFixture.h"
+#include "TestHost.h"
 
-struct Message {
-  std::int64_t sample;
-  int status;
-  int note;
-  int velocity;
-
-  bool NoteOn() const { return (status & 0xF0) == 0x90; }
-  bool NoteOff() const { return (status & 0xF0) == 0x80; }
-  bool operator==(const Message&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const Message& m) {
-  return out << "{sample " << m.sample << ", status 0x" << std::hex << m.status << std::dec << ", " << m.note << ", "
-             << m.velocity << "}";
-}
+// A message of the sequencer's and the sample it left on.
+using Message = testhost::Sent;
 
 inline Message On(std::int64_t sample, int note, int velocity) { return {sample, 0x91, note, velocity}; }
 inline Message Off(std::int64_t sample, int note, int velocity) { return {sample, 0x81, note, velocity}; }
@@ -89,10 +76,10 @@ class SequencerTest : public HostTest {
 inline ::testing::AssertionResult NoNoteLeftSounding(const std::vector<Message>& messages) {
   int sounding[128] = {};
   for (const Message& m : messages) {
-    if (m.NoteOn()) sounding[m.note] = 1;
+    if (m.NoteOn()) sounding[m.data1] = 1;
     if (m.NoteOff()) {
-      if (!sounding[m.note]) return ::testing::AssertionFailure() << "note-off without a sounding note: " << m;
-      sounding[m.note] = 0;
+      if (!sounding[m.data1]) return ::testing::AssertionFailure() << "note-off without a sounding note: " << m;
+      sounding[m.data1] = 0;
     }
   }
   for (int note = 0; note < 128; ++note)

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "../../engine/ParameterTable.h"
 #include "SequencerFixture.h"
 
 namespace {
@@ -25,15 +26,15 @@ TEST_F(SequencerTest, StepsFollowOneStepLengthApart) {
             (std::vector<std::int64_t>{kFirstStep, kFirstStep + kStep, kFirstStep + 2 * kStep, kFirstStep + 3 * kStep}));
 }
 
-TEST_F(SequencerTest, GateLengthOfTheWorkedExample) {
+TEST_F(SequencerTest, GateRunsFrom1To101HundredTenthsOfAStepOrIsHalfAStep) {
   struct Case {
     float gateOnOff, gate;
     std::int64_t length;
   } cases[] = {{1, 1, 10123}, {1, 0, 100}, {1, 0.5f, 5112}, {0, 1, 5512}, {0.7f, 0, 5512}};
   for (const Case& c : cases) {
     Reset();
-    host->SetParameter(7, c.gateOnOff);
-    host->SetParameter(59, c.gate);  // "Gate Step 2", the first step played
+    host->SetParameter(kGateOnOff, c.gateOnOff);
+    host->SetParameter(kGateStep + 1, c.gate);  // "Gate Step 2", the first step played
     Hold({60});
     RunUntil(kFirstStep + kStep - 1);
     EXPECT_EQ(StepMessages(), (Messages{On(kFirstStep, 60, 127), Off(kFirstStep + c.length, 60, 100)}))
@@ -49,9 +50,9 @@ TEST_F(SequencerTest, SwingDelaysTheNextStepOnlyWhileSwingIsOn) {
                {0.7f, 1, kFirstStep + kStep}};
   for (const Case& c : cases) {
     Reset();
-    host->SetParameter(5, c.swingOnOff);
-    host->SetParameter(7, c.gateOnOff);
-    host->SetParameter(74, 1);  // swing of the step before the second one played
+    host->SetParameter(kSwingOnOff, c.swingOnOff);
+    host->SetParameter(kGateOnOff, c.gateOnOff);
+    host->SetParameter(kSwingStep, 1);  // swing of the step before the second one played
     Hold({60});
     RunUntil(kFirstStep + kStep + 3000);
     EXPECT_EQ(NoteOnSamples(), (std::vector<std::int64_t>{kFirstStep, c.second}))
@@ -66,9 +67,9 @@ TEST_F(SequencerTest, SwingStartsAStepEarlierUnderGateOnOff) {
   } cases[] = {{1, 1, kFirstStep - 2756}, {1, 0, kFirstStep}, {0, 1, kFirstStep}};
   for (const Case& c : cases) {
     Reset();
-    host->SetParameter(5, c.swingOnOff);
-    host->SetParameter(7, c.gateOnOff);
-    host->SetParameter(75, 1);  // swing of the first step played
+    host->SetParameter(kSwingOnOff, c.swingOnOff);
+    host->SetParameter(kGateOnOff, c.gateOnOff);
+    host->SetParameter(kSwingStep + 1, 1);  // swing of the first step played
     Hold({60});
     RunUntil(kFirstStep + 1);
     ASSERT_FALSE(NoteOnSamples().empty());
@@ -83,8 +84,8 @@ TEST_F(SequencerTest, VelocityComesFromTheStepOrTheHeldNote) {
   } cases[] = {{1, 1, 127}, {1, 0, 0}, {1, 0.5f, 64}, {1, 100 / 127.f, 100}, {0.7f, 1, 90}, {0, 0, 90}};
   for (const Case& c : cases) {
     Reset();
-    host->SetParameter(6, c.velocityOnOff);
-    host->SetParameter(67, c.stepVelocity);  // "Velocity Step 2"
+    host->SetParameter(kVelocityOnOff, c.velocityOnOff);
+    host->SetParameter(kVelocityStep + 1, c.stepVelocity);  // "Velocity Step 2"
     Hold({60}, 90);
     RunUntil(kFirstStep + 1);
     EXPECT_EQ(StepMessages(), (Messages{On(kFirstStep, 60, c.velocity)}))
@@ -94,7 +95,7 @@ TEST_F(SequencerTest, VelocityComesFromTheStepOrTheHeldNote) {
 
 TEST_F(SequencerTest, GateZeroEndsTheStepOnItsOwnSample) {
   host->transport.Set(120, 800, false);  // steps of 50 samples
-  host->SetParameter(2, 0.125f);
+  host->SetParameter(kSync, 0.125f);
   Hold({60, 64});
   RunUntil(kFirstStep + 1);
   EXPECT_EQ(StepMessages(), (Messages{On(kFirstStep, 60, 127), On(kFirstStep, 64, 127), Off(kFirstStep, 60, 100),
@@ -102,7 +103,7 @@ TEST_F(SequencerTest, GateZeroEndsTheStepOnItsOwnSample) {
 }
 
 TEST_F(SequencerTest, OnlyACellOfExactlyOneSounds) {
-  host->SetParameter(11, 0.5f);  // step 2, note 1
+  host->SetParameter(MatrixIndex(1, 2), 0.5f);
   Hold({60, 64});
   RunUntil(kFirstStep + 200);
   EXPECT_EQ(StepMessages(), (Messages{On(kFirstStep, 64, 127), Off(kFirstStep + 100, 64, 100)}));
@@ -115,8 +116,8 @@ TEST_F(SequencerTest, StepLengthFromTheOwnTempoUnlessSyncIsExactlyOne) {
   } cases[] = {{1, 0.24f, kStep}, {0, 0.24f, 2 * kStep}, {0.7f, 0.24f, 2 * kStep}, {0, 0.48f, kStep}};
   for (const Case& c : cases) {
     Reset();
-    host->SetParameter(3, c.syncOnOff);
-    host->SetParameter(4, c.tempo);
+    host->SetParameter(kSyncOnOff, c.syncOnOff);
+    host->SetParameter(kTempo, c.tempo);
     Hold({60});
     RunUntil(kFirstStep + 2 * kStep + 1);
     ASSERT_GE(NoteOnSamples().size(), 2u);
@@ -127,8 +128,8 @@ TEST_F(SequencerTest, StepLengthFromTheOwnTempoUnlessSyncIsExactlyOne) {
 TEST_F(SequencerTest, LegatoHoldsTheRowIntoTheNextStepOnlyWhileLegatoIsOn) {
   for (float legatoOnOff : {1.f, 0.f, 0.5f}) {
     Reset();
-    host->SetParameter(8, legatoOnOff);
-    host->SetParameter(83, 1);  // "Legato Step 2"
+    host->SetParameter(kLegatoOnOff, legatoOnOff);
+    host->SetParameter(kLegatoStep + 1, 1);  // "Legato Step 2"
     Hold({60, 64});
     RunUntil(kFirstStep + kStep + 200);
     Messages held = {On(kFirstStep, 60, 127),         On(kFirstStep, 64, 127),        Off(kFirstStep + 100, 64, 100),
@@ -152,9 +153,9 @@ TEST_F(SequencerTest, LegatoIntoAStepThatDoesNotPlayTheNoteReleasesItThere) {
   };
   for (const Case& c : cases) {
     Reset();
-    host->SetParameter(8, 1);
-    host->SetParameter(83, 1);
-    host->SetParameter(12, c.nextCell);  // step 3, note 1
+    host->SetParameter(kLegatoOnOff, 1);
+    host->SetParameter(kLegatoStep + 1, 1);
+    host->SetParameter(MatrixIndex(1, 3), c.nextCell);
     Hold({60, 64});
     RunUntil(kFirstStep + 50);
     if (c.addedNote) Hold({c.addedNote});
@@ -183,9 +184,9 @@ TEST_F(SequencerTest, NotesReleasedOrReorderedWhileAStepSoundsStillGetTheirNoteO
 }
 
 TEST_F(SequencerTest, AStepThatStartsBeforeTheGateEndsReleasesThePreviousNotesFirst) {
-  host->SetParameter(5, 1);
-  for (int k = 58; k <= 65; ++k) host->SetParameter(k, 1);  // gates of 101/110 step
-  host->SetParameter(77, 1);  // step 4 swings: it starts 2756 samples early
+  host->SetParameter(kSwingOnOff, 1);
+  for (int step = 0; step < 8; ++step) host->SetParameter(kGateStep + step, 1);  // gates of 101/110 step
+  host->SetParameter(kSwingStep + 3, 1);  // step 4 swings: it starts 2756 samples early
   Hold({60, 64, 67});
   RunUntil(kFirstStep + 2 * kStep + 10);
   std::int64_t fourth = kFirstStep + 2 * kStep - 2756;
@@ -256,11 +257,59 @@ TEST_F(SequencerTest, OutputOrderRoundsToTheNearestOrderAtEveryStepEnd) {
   } cases[] = {{0, 60}, {0.2f, 60}, {0.25f, 67}, {0.5f, 67}, {0.75f, 67}, {0.8f, 64}, {1, 64}};
   for (const Case& c : cases) {
     Reset();
-    host->SetParameter(1, c.outputPriority);
+    host->SetParameter(kOutputOrder, c.outputPriority);
     Hold({64, 60, 67});
     RunUntil(kFirstStep + kStep + 1);
     Messages second = StepMessagesBetween(kFirstStep + kStep, kFirstStep + kStep + 1);
     EXPECT_EQ(second, (Messages{On(kFirstStep + kStep, c.first, 127)})) << "Output Prioity " << c.outputPriority;
+  }
+}
+
+TEST_F(SequencerTest, InputModeRoundsToTheNearestModeAtEveryStepEnd) {
+  // Eight notes are held; the ninth arrives after the first step has ended, under the mode
+  // that step end applied: low note (1) takes it only below the highest held note, high
+  // note (2) only above the lowest, last note (3) always. A note taken displaces the
+  // oldest, 40, and the second step plays the first held note in arrival order.
+  struct Case {
+    float inputPriority;
+    int ninth;
+    int first;
+  } cases[] = {{0, 50, 40},    {0.2f, 50, 40},   {0.25f, 39, 40}, {0.5f, 50, 41},
+               {0.75f, 39, 40}, {0.8f, 39, 41}, {1, 50, 41},      {1, 39, 41}};
+  for (const Case& c : cases) {
+    Reset();
+    host->SetParameter(kInputMode, c.inputPriority);
+    Hold({40, 41, 42, 43, 44, 45, 46, 47});
+    RunUntil(kFirstStep + 200);  // past the first gate end
+    Hold({c.ninth});
+    RunUntil(kFirstStep + kStep + 1);
+    Messages second = StepMessagesBetween(kFirstStep + kStep, kFirstStep + kStep + 1);
+    EXPECT_EQ(second, (Messages{On(kFirstStep + kStep, c.first, 127)}))
+        << "Input Prioity " << c.inputPriority << ", ninth note " << c.ninth;
+  }
+}
+
+// After a step starts no other may start for its start offset plus 10 samples, however
+// short the steps: 8 samples give steps every 10, and 12 samples with a swing offset of 3
+// give steps every 13.
+TEST_F(SequencerTest, AStepWaitsTheHoldOffAfterTheLastOne) {
+  struct Case {
+    double rate;
+    float swing;
+    std::int64_t spacing;
+  } cases[] = {{128, 0, 10}, {192, 1, 13}};
+  for (const Case& c : cases) {
+    Reset();
+    host->transport.Set(120, c.rate, false);
+    host->SetParameter(kSync, 0.125f);
+    host->SetParameter(kSwingOnOff, 1);
+    for (int step = 0; step < 8; ++step) host->SetParameter(kSwingStep + step, c.swing);
+    Hold({60});
+    RunUntil(kFirstStep + 200);
+    const std::vector<std::int64_t> starts = NoteOnSamples();
+    ASSERT_GE(starts.size(), 10u) << "sample rate " << c.rate;
+    for (std::size_t i = 2; i < starts.size(); ++i)
+      EXPECT_EQ(starts[i] - starts[i - 1], c.spacing) << "sample rate " << c.rate << ", step " << i;
   }
 }
 
@@ -275,13 +324,17 @@ TEST_F(AlignedSequencerTest, ABlockOfNoSamplesStillAlignsTheNextStep) {
   EXPECT_EQ(NoteOnSamples(), std::vector<std::int64_t>{kGrid / 2 - 1});
 }
 
+// process reads the host's tempo and Sync once, when it has no step length yet, and never
+// the plug-in's own tempo: later changes of either, and "Sync On/Off" off, change nothing.
 TEST_F(SequencerTest, ProcessTakesTheStepLengthOnceAndAccumulates) {
+  host->SetParameter(kSyncOnOff, 0);
+  host->SetParameter(kTempo, 0.24f);  // 60 bpm of its own
   Hold({60});
   RunUntil(kFirstStep + 1, false);
   host->transport.Set(60, kRate, false);
-  host->SetParameter(2, 1);
-  RunUntil(kFirstStep + kStep + 1, false);
-  EXPECT_EQ(NoteOnSamples(), (std::vector<std::int64_t>{kFirstStep, kFirstStep + kStep}));
+  host->SetParameter(kSync, 1);
+  RunUntil(kFirstStep + 2 * kStep + 1, false);
+  EXPECT_EQ(NoteOnSamples(), (std::vector<std::int64_t>{kFirstStep, kFirstStep + kStep, kFirstStep + 2 * kStep}));
 
   for (int c = 0; c < 2; ++c) {
     host->Output(c).assign(8, 0.5f);
@@ -317,11 +370,11 @@ TEST_F(SequencerTest, AStepPassedWhileRunningFreeStartsAtOnce) {
   RunUntil(30000);
   // Swing switched on for the pending step moves its start 2756 samples back, before the
   // clock: the step starts at the next sample instead of never.
-  host->SetParameter(5, 1);
-  host->SetParameter(76, 1);
+  host->SetParameter(kSwingOnOff, 1);
+  host->SetParameter(kSwingStep + 2, 1);
   RunUntil(30001);
   EXPECT_EQ(StepMessagesBetween(30000, 30001), (Messages{On(30000, 60, 127)}));
-  host->SetParameter(76, 0);
+  host->SetParameter(kSwingStep + 2, 0);
   RunUntil(30000 + kStep + 1);
   EXPECT_EQ(NoteOnSamples().back(), 30000 + kStep);
 }
@@ -371,9 +424,9 @@ TEST_F(SequencerTest, DegenerateTimingStartsNoStepAndTrapsNothing) {
       if (!replacing && !c.forProcess) continue;
       Reset();
       host->transport.Set(c.tempo, c.rate, c.playing, c.ppq, 1e6);
-      host->SetParameter(2, c.sync);
-      host->SetParameter(3, c.syncOnOff);
-      host->SetParameter(4, c.ownTempo);
+      host->SetParameter(kSync, c.sync);
+      host->SetParameter(kSyncOnOff, c.syncOnOff);
+      host->SetParameter(kTempo, c.ownTempo);
       Hold({60, 64});
       {
         FloatingPointTraps traps;
@@ -384,8 +437,8 @@ TEST_F(SequencerTest, DegenerateTimingStartsNoStepAndTrapsNothing) {
 
       // Timing that becomes valid again picks up the step that is overdue at once.
       host->transport.Set(120, kRate, false);
-      host->SetParameter(2, 0.5f);
-      host->SetParameter(3, 1);
+      host->SetParameter(kSync, 0.5f);
+      host->SetParameter(kSyncOnOff, 1);
       host->ClearRecords();
       std::int64_t now = host->SamplesProcessed();
       host->RunSamples(1, replacing);

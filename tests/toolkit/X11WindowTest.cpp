@@ -5,107 +5,31 @@
 // clash with their names.
 #include "ToolkitFixture.h"
 #include "X11Backend.h"
+#include "Xvfb.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
 
-extern char** environ;
-
 namespace {
 
 using namespace tktest;
 
-std::string FindProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= dirs.size()) {
-    std::size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::string candidate = dirs.substr(start, end - start) + "/" + name;
-    if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return "";
-}
-
-// An Xvfb that picks a free display itself (-displayfd) and is stopped with the test.
-class TXvfb {
- public:
-  explicit TXvfb(const std::string& program) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {program.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
-                          nullptr};
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string number;
-    pollfd wait{fds[0], POLLIN, 0};
-    char c = 0;
-    while (pid_ > 0 && poll(&wait, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (!number.empty()) name_ = ":" + number;
-  }
-  ~TXvfb() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& Name() const { return name_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string name_;
-};
-
-int hostErrors = 0;
-int HostErrorHandler(Display*, XErrorEvent*) {
-  ++hostErrors;
-  return 0;
-}
-
-class X11WindowTest : public ::testing::Test {
+class X11WindowTest : public xtest::TXServerTest {
  protected:
   void SetUp() override {
-    std::string program = FindProgram("Xvfb");
-    if (program.empty()) GTEST_SKIP() << "Xvfb is not installed (tools/deps.sh installs it): no real X11 window tested";
-    Server = std::make_unique<TXvfb>(program);
-    ASSERT_FALSE(Server->Name().empty()) << "Xvfb did not start";
-    Host = XOpenDisplay(Server->Name().c_str());
-    ASSERT_NE(Host, nullptr) << Server->Name();
+    StartServer("320x240x24");
+    if (!Started()) return;
     int event = 0, error = 0, major = 0, minor = 0;
     ASSERT_TRUE(XTestQueryExtension(Host, &event, &error, &major, &minor)) << "no XTest in Xvfb";
     // The host's window at the root's top-left: no window manager moves it.
     Parent = XCreateSimpleWindow(Host, DefaultRootWindow(Host), 0, 0, 200, 150, 0, 0, 0x808080);
     XMapWindow(Host, Parent);
     XSync(Host, False);
-    hostErrors = 0;
-    PreviousHandler = XSetErrorHandler(&HostErrorHandler);
-  }
-  void TearDown() override {
-    if (Host) {
-      XSetErrorHandler(PreviousHandler);
-      XCloseDisplay(Host);
-    }
   }
 
   // Pumps the form as a host's idle would until done() holds or five seconds pass.
@@ -128,10 +52,7 @@ class X11WindowTest : public ::testing::Test {
     return pixel;
   }
 
-  std::unique_ptr<TXvfb> Server;
-  Display* Host = nullptr;
   ::Window Parent = 0;
-  XErrorHandler PreviousHandler = nullptr;
 };
 
 TEST_F(X11WindowTest, ChildWindowRepaintsAfterAClick) {
@@ -178,7 +99,7 @@ TEST_F(X11WindowTest, MissingParentFailsCleanlyAndLeavesTheHostsHandler) {
   XMapWindow(Host, 0x3FFFFFF);
   XSync(Host, False);
   EXPECT_EQ(hostErrors, 1);
-  EXPECT_EQ(XSetErrorHandler(&HostErrorHandler), &HostErrorHandler) << "our handler is not left installed";
+  EXPECT_EQ(XSetErrorHandler(&CountError), &CountError) << "our handler is not left installed";
 }
 
 TEST_F(X11WindowTest, NoDisplayFailsCleanly) {

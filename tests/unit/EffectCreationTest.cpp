@@ -2,16 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "../../editor/APluginEditor.h"
+#include "TestHost.h"
 #include "uPlugin.h"
 
 namespace {
 
-VstIntPtr VSTCALLBACK SilentHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
-  return opcode == audioMasterVersion ? 2400 : 0;
-}
-
 TEST(EffectCreation, StartingValues) {
-  APlugin plugin(SilentHost);
+  APlugin plugin(testhost::TestHost::Callback);
   EXPECT_EQ(plugin.CurrentProgram(), 0);
   EXPECT_EQ(plugin.NextStepAt, 21050);
   EXPECT_EQ(plugin.OutputChannel, 1);

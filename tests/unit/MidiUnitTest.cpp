@@ -7,74 +7,24 @@
 #include <ostream>
 #include <vector>
 
+#include "TestHost.h"
 #include "uPlugin.h"
 
 namespace {
 
-struct Sent {
-  int status;
-  int data1;
-  int data2;
-  std::int64_t sample;
-  bool operator==(const Sent&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Sent& s) {
-  return out << "{0x" << std::hex << s.status << std::dec << ", " << s.data1 << ", " << s.data2 << " at sample "
-             << s.sample << "}";
-}
-
-// What the fake host received, and the sample being processed when it did.
-std::vector<Sent>* gSent = nullptr;
-std::int64_t gSample = 0;
-
-VstIntPtr VSTCALLBACK RecordingHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float) {
-  if (opcode == audioMasterVersion) return 2400;
-  if (opcode == audioMasterProcessEvents && gSent) {
-    const auto* e = reinterpret_cast<const VstMidiEvent*>(static_cast<VstEvents*>(ptr)->events[0]);
-    gSent->push_back({static_cast<std::uint8_t>(e->midiData[0]), static_cast<std::uint8_t>(e->midiData[1]),
-                      static_cast<std::uint8_t>(e->midiData[2]), gSample});
-    return 1;
-  }
-  return 0;
-}
-
-VstMidiEvent Midi(int status, int data1, int data2, VstInt32 offset = 0) {
-  VstMidiEvent e{};
-  e.type = kVstMidiType;
-  e.byteSize = sizeof e;
-  e.deltaFrames = offset;
-  e.midiData[0] = static_cast<char>(status);
-  e.midiData[1] = static_cast<char>(data1);
-  e.midiData[2] = static_cast<char>(data2);
-  return e;
-}
+using testhost::Midi;
+using testhost::Sent;
 
 class MidiQueue : public ::testing::Test {
  protected:
-  MidiQueue() {
-    gSent = &sent;
-    gSample = 0;
-  }
-  ~MidiQueue() override { gSent = nullptr; }
+  MidiQueue() { host.Attach(plugin.getAeffect()); }
 
-  VstInt32 Deliver(std::vector<VstMidiEvent> events) {
-    std::vector<unsigned char> storage(sizeof(VstEvents) + events.size() * sizeof(VstEvent*));
-    auto* list = reinterpret_cast<VstEvents*>(storage.data());
-    list->numEvents = static_cast<VstInt32>(events.size());
-    VstEvent** entries = list->events;
-    for (std::size_t i = 0; i < events.size(); ++i) entries[i] = reinterpret_cast<VstEvent*>(&events[i]);
-    return plugin.processEvents(list);
-  }
+  VstInt32 Deliver(const std::vector<VstMidiEvent>& events) { return static_cast<VstInt32>(host.Deliver(events)); }
 
   // One sample; answers whether it set MidiInActivity (cleared before, as the editor does).
   bool RunSample() {
     plugin.MidiInActivity.store(0);
-    float in[2] = {0, 0}, out[2] = {0, 0};
-    float* inputs[2] = {&in[0], &in[1]};
-    float* outputs[2] = {&out[0], &out[1]};
-    plugin.processReplacing(inputs, outputs, 1);
-    ++gSample;
+    host.Run(1);
     return plugin.MidiInActivity.load() == 1;
   }
 
@@ -88,8 +38,8 @@ class MidiQueue : public ::testing::Test {
     return notes;
   }
 
-  std::vector<Sent> sent;
-  APlugin plugin{RecordingHost};
+  testhost::TestHost host;
+  APlugin plugin{testhost::TestHost::Callback};
 };
 
 TEST_F(MidiQueue, EventsTakeSlotsInListOrderAndThe251stIsDropped) {
@@ -106,7 +56,7 @@ TEST_F(MidiQueue, EventsTakeSlotsInListOrderAndThe251stIsDropped) {
   }
   Run(3);
   EXPECT_EQ(plugin.PendingCount, 0);
-  EXPECT_EQ(sent.size(), 250u);
+  EXPECT_EQ(host.Midi().size(), 250u);
   for (int slot = 1; slot <= 250; ++slot) EXPECT_EQ(plugin.EventPool[slot]->deltaFrames, kFreeSlot) << "slot " << slot;
 }
 
@@ -120,7 +70,7 @@ TEST_F(MidiQueue, LowestFreeSlotIsTakenAndDueEventsLeaveInSlotOrder) {
   EXPECT_EQ(plugin.EventPool[1]->midiData[1], 4);
   EXPECT_EQ(plugin.PendingCount, 3);
   Run(12);
-  EXPECT_EQ(sent, (std::vector<Sent>{{0x80, 1, 0, 0}, {0x80, 4, 0, 9}, {0x80, 2, 0, 9}, {0x80, 3, 0, 9}}));
+  EXPECT_EQ(host.Midi(), (std::vector<Sent>{{0, 0x80, 1, 0}, {9, 0x80, 4, 0}, {9, 0x80, 2, 0}, {9, 0x80, 3, 0}}));
 }
 
 TEST_F(MidiQueue, MidiInActivityMarksEverySampleThatBeginsWithPendingInput) {
@@ -137,48 +87,48 @@ TEST_F(MidiQueue, MidiInActivityMarksEverySampleThatBeginsWithPendingInput) {
   }
   EXPECT_TRUE(wrong.empty()) << "samples with the wrong flag, first " << wrong.front() << ", " << wrong.size()
                              << " in all";
-  EXPECT_EQ(sent, (std::vector<Sent>{{0x80, 60, 64, 599}}));
+  EXPECT_EQ(host.Midi(), (std::vector<Sent>{{599, 0x80, 60, 64}}));
   EXPECT_EQ(plugin.PendingCount, 0);
 }
 
 TEST_F(MidiQueue, NoteOnsAreHeldAndNoteOffsReleaseAfterLeaving) {
   Deliver({Midi(0x90, 60, 100), Midi(0x90, 0xBE, 0xE4), Midi(0x91, 64, 1)});
   Run(1);
-  EXPECT_TRUE(sent.empty());
+  EXPECT_TRUE(host.Midi().empty());
   EXPECT_EQ(plugin.MidiOutActivity.load(), 0);
   EXPECT_EQ(HeldNotes(), (std::vector<int>{60, 62, 64}));
   EXPECT_EQ(plugin.HeldNotes->HeldAt(2).Velocity, 100) << "0xBE, 0xE4 are 62, 100 modulo 128";
 
   Deliver({Midi(0x90, 60, 0x80)});  // velocity 0 modulo 128: a release
   Run(1);
-  EXPECT_EQ(sent, (std::vector<Sent>{{0x80, 60, 0, 1}}));
+  EXPECT_EQ(host.Midi(), (std::vector<Sent>{{1, 0x80, 60, 0}}));
   EXPECT_EQ(plugin.MidiOutActivity.load(), 1);
   EXPECT_EQ(HeldNotes(), (std::vector<int>{62, 64}));
 
   plugin.MidiOutActivity.store(0);
   Deliver({Midi(0x8A, 62, 30), Midi(0x80, 77, 0)});  // 77 is not held
   Run(1);
-  EXPECT_EQ(sent.back(), (Sent{0x80, 77, 0, 2}));
+  EXPECT_EQ(host.Midi().back(), (Sent{2, 0x80, 77, 0}));
   EXPECT_EQ(plugin.MidiOutActivity.load(), 1);
   EXPECT_EQ(HeldNotes(), (std::vector<int>{64}));
 }
 
 TEST_F(MidiQueue, PassedOnChannelMessagesLeaveMidiOutActivityAlone) {
-  plugin.setParameter(1, 1);
+  plugin.setParameter(kOutputOrder, 1);
   Deliver({Midi(0xA0, 60, 30), Midi(0xB0, 7, 100), Midi(0xC0, 5, 0), Midi(0xD0, 40, 0), Midi(0xE0, 0, 64)});
   Run(1);
-  EXPECT_EQ(sent.size(), 5u);
+  EXPECT_EQ(host.Midi().size(), 5u);
   EXPECT_EQ(plugin.MidiOutActivity.load(), 0);
 }
 
 TEST_F(MidiQueue, SystemAndStatuslessEventsFreeTheirSlots) {
-  plugin.setParameter(1, 1);
+  plugin.setParameter(kOutputOrder, 1);
   Deliver({Midi(0xF8, 0, 0), Midi(0xF0, 1, 2), Midi(0x3C, 100, 0), Midi(0x00, 0, 0)});
   EXPECT_EQ(plugin.PendingCount, 4);
   Run(1);
   EXPECT_EQ(plugin.PendingCount, 0);
   for (int slot = 1; slot <= 4; ++slot) EXPECT_EQ(plugin.EventPool[slot]->deltaFrames, kFreeSlot) << "slot " << slot;
-  EXPECT_TRUE(sent.empty());
+  EXPECT_TRUE(host.Midi().empty());
   EXPECT_TRUE(HeldNotes().empty());
 }
 
@@ -188,19 +138,14 @@ TEST_F(MidiQueue, NegativeOffsetsBecomeDueAtOnce) {
   for (int slot = 1; slot <= 3; ++slot) EXPECT_EQ(plugin.EventPool[slot]->deltaFrames, 0) << "slot " << slot;
   Run(1);
   EXPECT_EQ(plugin.PendingCount, 0);
-  EXPECT_EQ(sent.size(), 3u);
+  EXPECT_EQ(host.Midi().size(), 3u);
 }
 
 TEST_F(MidiQueue, OnlyMidiEntriesTakeSlots) {
   VstInt32 sysex[1] = {kVstSysExType};
   VstMidiEvent note = Midi(0x90, 60, 100);
-  std::vector<unsigned char> storage(sizeof(VstEvents) + 3 * sizeof(VstEvent*));
-  auto* list = reinterpret_cast<VstEvents*>(storage.data());
-  list->numEvents = 3;
-  VstEvent** entries = list->events;
-  entries[0] = nullptr;
-  entries[1] = reinterpret_cast<VstEvent*>(sysex);
-  entries[2] = reinterpret_cast<VstEvent*>(&note);
+  testhost::EventList entries({nullptr, reinterpret_cast<VstEvent*>(sysex), testhost::Entry(note)});
+  VstEvents* list = entries.List();
   EXPECT_EQ(plugin.processEvents(list), 1);
   EXPECT_EQ(plugin.PendingCount, 1);
   EXPECT_EQ(plugin.EventPool[1]->midiData[1], 60);

@@ -8,14 +8,13 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
-#include "../../editor/APluginEditor.h"
+#include "../editor/BridgeFixture.h"
 #include "ParameterTable.h"
+#include "TestHost.h"
 #include "uPlugin.h"
 
 namespace {
@@ -96,57 +95,43 @@ TEST(ParameterTable, NewProgramIsNamedInitAndHoldsTheDefaults) {
   for (int k = 0; k < kNumParams; ++k) EXPECT_EQ(program.Parameters[k].load(), expected[k]) << "parameter " << k;
 }
 
-// A host that records every callback. One effect at a time per test.
-struct Recorder {
-  struct Call {
-    VstInt32 opcode;
-    VstInt32 index;
-    float opt;
-  };
-  static std::mutex mutex;
-  static std::vector<Call> calls;
-
-  static VstIntPtr VSTCALLBACK Callback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float opt) {
-    std::lock_guard<std::mutex> lock(mutex);
-    calls.push_back({opcode, index, opt});
-    return opcode == audioMasterVersion || opcode == audioMasterProcessEvents ? 1 : 0;
-  }
-  static std::vector<Call> Take() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return std::exchange(calls, {});
-  }
-};
-std::mutex Recorder::mutex;
-std::vector<Recorder::Call> Recorder::calls;
-
 class ParametersUnit : public ::testing::Test {
  protected:
   void SetUp() override {
-    bridge = dynamic_cast<APluginEditor*>(plugin.getEditor());
-    ASSERT_NE(bridge, nullptr);
-    Recorder::Take();
+    host.Attach(plugin.getAeffect());
+    ASSERT_NE(dynamic_cast<APluginEditor*>(plugin.getEditor()), nullptr);
+    delete plugin.getEditor();
+    bridge = new bridgetest::CountingBridge(&plugin);
+    plugin.setEditor(bridge);
+  }
+  // The host calls since the last look.
+  std::vector<testhost::Call> TakeCalls() {
+    std::vector<testhost::Call> calls = host.Calls();
+    host.Clear();
+    return calls;
   }
   // update calls made by `action`
   template <typename Action>
   int UpdatesOf(Action action) {
-    const int before = bridge->UpdateCalls.load();
+    const int before = bridge->Updates.load();
     action();
-    return bridge->UpdateCalls.load() - before;
+    return bridge->Updates.load() - before;
   }
 
-  APlugin plugin{Recorder::Callback};
-  APluginEditor* bridge = nullptr;
+  testhost::TestHost host;
+  APlugin plugin{testhost::TestHost::Callback};
+  bridgetest::CountingBridge* bridge = nullptr;
 };
 
 TEST_F(ParametersUnit, BridgeUpdateCalls) {
   char name[] = "Renamed";
   EXPECT_EQ(UpdatesOf([&] { plugin.setProgram(3); }), 91) << "EditorClosed clear";
   EXPECT_EQ(UpdatesOf([&] { plugin.setProgramName(name); }), 1) << "EditorClosed clear";
-  EXPECT_EQ(UpdatesOf([&] { plugin.setParameter(5, 1); }), 1) << "EditorClosed clear";
+  EXPECT_EQ(UpdatesOf([&] { plugin.setParameter(kSwingOnOff, 1); }), 1) << "EditorClosed clear";
   plugin.EditorClosed = 1;
   EXPECT_EQ(UpdatesOf([&] { plugin.setProgram(4); }), 90) << "EditorClosed set";
   EXPECT_EQ(UpdatesOf([&] { plugin.setProgramName(name); }), 0) << "EditorClosed set";
-  EXPECT_EQ(UpdatesOf([&] { plugin.setParameter(5, 0); }), 1) << "setParameter does not look at EditorClosed";
+  EXPECT_EQ(UpdatesOf([&] { plugin.setParameter(kSwingOnOff, 0); }), 1) << "setParameter does not look at EditorClosed";
   plugin.EditorClosed = 0;
   for (VstInt32 index : {90, -1, 999, std::numeric_limits<VstInt32>::min()})
     EXPECT_EQ(UpdatesOf([&] { plugin.setParameter(index, 0.3f); }), 0) << "index " << index;
@@ -164,7 +149,7 @@ TEST_F(ParametersUnit, AllNotesOffLeavesTheActivityFlagAndTheAudioRecordAlone) {
     EXPECT_EQ(plugin.MidiOutActivity.load(), flag);
     EXPECT_EQ(std::memcmp(plugin.EventPool[0]->midiData, "\x90\x40\x64", 3), 0) << "the audio thread's record";
     int sent = 0;
-    for (const Recorder::Call& call : Recorder::Take()) sent += call.opcode == audioMasterProcessEvents;
+    for (const testhost::Call& call : TakeCalls()) sent += call.opcode == audioMasterProcessEvents;
     EXPECT_EQ(sent, 16);
   }
 }
@@ -179,7 +164,7 @@ TEST_F(ParametersUnit, AutomatedChangeIsReportedWithTheValueAsPassed) {
   for (const Case& c : cases) {
     plugin.setParameterAutomated(c.index, c.value);
     EXPECT_EQ(plugin.getParameter(c.index), c.stored) << "index " << c.index << ", value " << c.value;
-    const std::vector<Recorder::Call> calls = Recorder::Take();
+    const std::vector<testhost::Call> calls = TakeCalls();
     ASSERT_EQ(calls.size(), 1u) << "index " << c.index << ", value " << c.value;
     EXPECT_EQ(calls[0].opcode, audioMasterAutomate);
     EXPECT_EQ(calls[0].index, c.index);
