@@ -2,7 +2,8 @@
 # Builds everything and runs the whole test suite: the plain build with warnings as errors,
 # then the same tests under the address and undefined-behaviour sanitizers and under the
 # thread sanitizer, then the Windows DLLs (32 and 64 bit, cross-built with mingw-w64) with their tests run under Wine,
-# then the plug-in in real hosts (Ardour 7). Each stage ends with its test count.
+# then the plug-in in real hosts (Ardour 7), then a fuzz target. Each stage ends with its
+# test count.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
@@ -48,6 +49,14 @@ echo "== 64-bit Windows, tests under Wine"
 run_suite build-win64 -DMOLTREVANIC_WERROR=ON -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-x86_64.cmake"
 echo "== real hosts: Ardour 7's plug-in scanner, a headless Ardour session and the editor in Ardour's window"
 run_tests build -L hosts
+# The host-call fuzz target, built with clang for libFuzzer under the address and
+# undefined-behaviour sanitizers, runs a fixed number of inputs from tests/fuzz/corpus; the
+# README says how to fuzz for longer.
+echo "== fuzz target under the address and undefined-behaviour sanitizers (clang, libFuzzer)"
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DMOLTREVANIC_WERROR=ON -DMOLTREVANIC_TESTS=ON \
+  -DMOLTREVANIC_SANITIZE=address,undefined -DMOLTREVANIC_FUZZ=ON >/dev/null
+cmake --build build-fuzz -j "$jobs"
+run_tests build-fuzz
 
 echo "== tests per stage"
 printf '%s\n' "${counts[@]}"
