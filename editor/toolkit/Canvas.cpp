@@ -70,9 +70,9 @@ int TCanvas::TextHeight() const {
   return static_cast<int>(std::lround(std::clamp(Font.Height, 1, 256) * 1.149));
 }
 
-void TCanvas::TextOut(int x, int y, std::string_view text, int opacity) {
+void TCanvas::TextOut(int x, int y, std::string_view text, int opacity, int fitWidth) {
   if (!target_ || !text_) return;
-  int width = text_->TextWidth(Font, text);
+  int width = text_->TextWidth(Font, text, fitWidth);
   if (!Brush.Clear) FillRect(Bounds(x, y, width, TextHeight()));
   unsigned alpha = ClampOpacity(opacity);
   std::uint32_t color = ColorToPixel(Font.Color);
@@ -83,7 +83,7 @@ void TCanvas::TextOut(int x, int y, std::string_view text, int opacity) {
         if (coverage == 0) continue;
         if (std::uint32_t* p = At(left + gx, top + gy)) *p = BlendPixel(*p, color, (coverage * alpha + 127) / 255);
       }
-  });
+  }, fitWidth);
   if (Font.Style & fsUnderline) {
     int baseline = y + text_->Ascent(Font);
     int thickness = std::max(1, Font.Height / 12);

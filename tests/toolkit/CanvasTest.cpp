@@ -94,4 +94,38 @@ TEST(Canvas, EmbeddedFontsMeasureLikeTheirMetrics) {
   EXPECT_EQ(text.TextWidth(regular, ""), 0);
 }
 
+// Whole-pixel placement would space eleven-pixel letters 2 or 3 pixels apart where the
+// font says 2.44.
+TEST(Canvas, RepeatedLettersStandEvenlySpaced) {
+  tk::TTextRenderer text;
+  tk::TFont font{"MS Sans Serif", 11, tk::clBlack, 0};
+  std::vector<double> middles;
+  text.Layout(font, "llllllllll", 0, 0, [&](const tk::TGlyph& glyph, int left, int) {
+    double sum = 0, moment = 0;
+    for (int y = 0; y < glyph.Height; ++y)
+      for (int x = 0; x < glyph.Width; ++x) {
+        double coverage = glyph.Coverage[static_cast<std::size_t>(y * glyph.Width + x)];
+        sum += coverage;
+        moment += coverage * (left + x + 0.5);
+      }
+    middles.push_back(moment / sum);
+  });
+  ASSERT_EQ(middles.size(), 10u);
+  double spacing = (middles.back() - middles.front()) / 9;
+  EXPECT_NEAR(spacing, 2.44, 0.05);
+  for (std::size_t i = 1; i < middles.size(); ++i)
+    EXPECT_NEAR(middles[i] - middles[i - 1], spacing, 0.2) << "between letters " << i << " and " << i + 1;
+}
+
+TEST(Canvas, ALineTooWideForItsPlaceIsSetAtMostHalfAPixelTighterPerLetter) {
+  tk::TTextRenderer text;
+  tk::TFont font{"Arial", 13, tk::clBlack, 0};
+  const char* line = "Output Note Order";  // 17 letters, 16 gaps
+  ASSERT_EQ(text.TextWidth(font, line), 107);
+  struct Case {
+    int fit, width;
+  } cases[] = {{0, 107}, {120, 107}, {107, 107}, {104, 104}, {100, 100}, {99, 99}, {98, 99}, {50, 99}};
+  for (const Case& c : cases) EXPECT_EQ(text.TextWidth(font, line, c.fit), c.width) << "to fit " << c.fit;
+}
+
 }  // namespace
