@@ -39,6 +39,24 @@ TEST(Canvas, MaskAndOpacityMultiply) {
   EXPECT_EQ(surface.Pixel(3, 0), Rgb(0, 0, 0)) << "the picture's own opacity 0";
 }
 
+// Each pixel of the picture different, so a piece drawn from the wrong place shows.
+TEST(Canvas, APictureDrawnThroughAClipLandsWhereItLiesWhole) {
+  tk::TDIBPicture picture;
+  picture.Pixels.Resize(12, 9);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 12; ++x) picture.Pixels.SetPixel(x, y, Rgb(x * 20, y * 25, 7));
+  tk::TBitmap32 whole(30, 20), clipped(30, 20);
+  tk::TCanvas all(whole, nullptr), part(clipped, nullptr);
+  all.Draw(5 - 2, 4 + 3, picture);
+  part.Enter(5, 4, {-1, 5, 6, 30});  // origin 5, 4; the clip cuts the picture on three sides
+  part.Draw(-2, 3, picture);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 30; ++x) {
+      bool inClip = x >= 4 && x < 11 && y >= 9 && y < 20;
+      ASSERT_EQ(clipped.Pixel(x, y), inClip ? whole.Pixel(x, y) : Rgb(0, 0, 0)) << x << ", " << y;
+    }
+}
+
 TEST(Canvas, TurnedPictureLiesAcross) {
   tk::TBitmap32 surface(21, 21);
   tk::TCanvas canvas(surface, nullptr);
