@@ -49,6 +49,13 @@ float ParameterDefault(int index);
 // every negative index, "undefined" above 89.
 void WriteParameterName(std::int32_t index, char* text);
 
+// The value setParameter stores: above 1 (and +infinity) 1; below 0, -infinity and NaN 0;
+// anything else, -0 and the subnormals among it, as it is. Decided on the float's bits, so
+// that neither a thread that traps invalid operations (an ordered comparison with NaN
+// raises one) nor denormals-are-zero mode (which reads a negative subnormal as 0) changes
+// the answer.
+float ClampParameterValue(float value);
+
 // The value as one digit, the separator and two digits, zero-terminated (5 bytes): the
 // float's exact value rounded to the nearest hundredth, halves up. The value is clamped
 // first, as setParameter clamps.

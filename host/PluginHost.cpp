@@ -134,7 +134,9 @@ VstIntPtr Host::SendEvents(const std::vector<VstMidiEvent>& events) {
   auto* list = reinterpret_cast<VstEvents*>(storage.data());
   list->numEvents = static_cast<VstInt32>(copies.size());
   list->reserved = 0;
-  for (std::size_t i = 0; i < copies.size(); ++i) list->events[i] = reinterpret_cast<VstEvent*>(&copies[i]);
+  // Through a pointer: the list runs past the two entries that the record declares.
+  VstEvent** entries = list->events;
+  for (std::size_t i = 0; i < copies.size(); ++i) entries[i] = reinterpret_cast<VstEvent*>(&copies[i]);
   return SendEventList(list);
 }
 
@@ -148,6 +150,7 @@ void Host::RunBlock(VstInt32 frames, bool replacing) {
   }
   float* inputs[2] = {input_[0].data(), input_[1].data()};
   float* outputs[2] = {output_[0].data(), output_[1].data()};
+  if (inPlace) std::copy(inputs, inputs + 2, outputs);
   if (replacing)
     effect_->processReplacing(effect_, inputs, outputs, frames);
   else
@@ -201,8 +204,7 @@ VstIntPtr VSTCALLBACK Host::Callback(AEffect* effect, VstInt32 opcode, VstInt32 
 
 VstIntPtr Host::Answer(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                        float opt) {
-  std::lock_guard<std::mutex> lock(recordsMutex_);
-  calls_.push_back(HostCall{opcode, index, value, opt, effect != nullptr, samplesProcessed_});
+  if (recording.load(std::memory_order_relaxed)) Record(effect, opcode, index, value, ptr, opt);
   switch (opcode) {
     case audioMasterVersion:
       return versionAnswer;
@@ -211,10 +213,13 @@ VstIntPtr Host::Answer(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntP
     case audioMasterProcessEvents: {
       auto* list = static_cast<VstEvents*>(ptr);
       if (!list) return 0;
+      VstEvent* const* entries = list->events;
       for (VstInt32 i = 0; i < list->numEvents; ++i) {
-        VstEvent* event = list->events[i];
-        if (event && event->type == kVstMidiType)
-          midi_.push_back(ReceivedMidi{*reinterpret_cast<VstMidiEvent*>(event), list->numEvents, samplesProcessed_});
+        VstEvent* event = entries[i];
+        if (!event || event->type != kVstMidiType) continue;
+        messagesCounted_.fetch_add(1, std::memory_order_relaxed);
+        if ((static_cast<unsigned char>(reinterpret_cast<VstMidiEvent*>(event)->midiData[0]) & 0xF0) == 0x90)
+          noteOnsCounted_.fetch_add(1, std::memory_order_relaxed);
       }
       return 1;
     }
@@ -223,6 +228,19 @@ VstIntPtr Host::Answer(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntP
       return 1;
     default:
       return 0;
+  }
+}
+
+void Host::Record(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
+  std::lock_guard<std::mutex> lock(recordsMutex_);
+  calls_.push_back(HostCall{opcode, index, value, opt, effect != nullptr, samplesProcessed_});
+  auto* list = static_cast<VstEvents*>(ptr);
+  if (opcode != audioMasterProcessEvents || !list) return;
+  VstEvent* const* entries = list->events;
+  for (VstInt32 i = 0; i < list->numEvents; ++i) {
+    VstEvent* event = entries[i];
+    if (event && event->type == kVstMidiType)
+      midi_.push_back(ReceivedMidi{*reinterpret_cast<VstMidiEvent*>(event), list->numEvents, samplesProcessed_});
   }
 }
 

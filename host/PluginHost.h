@@ -93,7 +93,8 @@ class Host {
   static VstMidiEvent Midi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2, VstInt32 deltaFrames = 0);
 
   // Runs one block on the host's own stereo buffers; the inputs hold `input`, and
-  // process() accumulates onto what the outputs hold.
+  // process() accumulates onto what the outputs hold. With inPlace set the outputs are the
+  // input buffers, as hosts that process in place pass them.
   void ProcessReplacing(VstInt32 frames);
   void Process(VstInt32 frames);
   // Runs `frames` samples as 1-sample blocks, so every message's sample is exact.
@@ -113,6 +114,15 @@ class Host {
   std::vector<HostCall> TakeCalls();
   int CountCalls(VstInt32 opcode) const;
 
+  // While false the callback answers as usual but records nothing, so that it allocates
+  // and locks nothing: tests can then watch what the plug-in alone does on a thread. The
+  // messages are counted either way.
+  std::atomic<bool> recording{true};
+  std::int64_t MessagesCounted() const { return messagesCounted_.load(std::memory_order_relaxed); }
+  std::int64_t NoteOnsCounted() const { return noteOnsCounted_.load(std::memory_order_relaxed); }
+
+  bool inPlace = false;  // see ProcessReplacing
+
   // Callback answers.
   VstIntPtr versionAnswer = 2400;
   Transport transport;
@@ -121,6 +131,7 @@ class Host {
   static VstIntPtr VSTCALLBACK Callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
                                         void* ptr, float opt);
   VstIntPtr Answer(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
+  void Record(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
   void RunBlock(VstInt32 frames, bool replacing);
 
   Library library_;
@@ -128,6 +139,8 @@ class Host {
   std::vector<float> input_[2];
   std::vector<float> output_[2];
   std::atomic<std::int64_t> samplesProcessed_{0};
+  std::atomic<std::int64_t> messagesCounted_{0};
+  std::atomic<std::int64_t> noteOnsCounted_{0};
 
   mutable std::mutex recordsMutex_;
   std::vector<HostCall> calls_;

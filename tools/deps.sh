@@ -7,6 +7,8 @@ packages=(
   googletest libgtest-dev libgmock-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386
   libstb-dev fonts-liberation libx11-dev libxtst-dev xvfb xauth
+  ardour
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,7 +1,8 @@
-// Counts the heap allocations and releases that the current thread makes while a
-// CountingScope lives, and fails the one a FailingScope picks, across the plug-in binary as
-// well: the test executable defines the C allocator's entry points, and the loaded
-// plug-in's calls resolve to them.
+// Counts the heap allocations and releases, and the locks taken or waited for, that the
+// current thread makes while a CountingScope lives, and fails the one allocation a
+// FailingScope picks, across the plug-in binary as well: the test executable defines the C
+// allocator's entry points and the POSIX locking ones, and the loaded plug-in's calls
+// resolve to them.
 #pragma once
 
 namespace alloccount {
@@ -20,10 +21,13 @@ class CountingScope {
   // What this thread did since the scope began (it keeps counting until it ends).
   long Allocations() const;
   long Releases() const;
+  // Mutex, read-write lock, spin lock and semaphore acquisitions, tries included.
+  long Locks() const;
 
  private:
   long allocationsAtStart_;
   long releasesAtStart_;
+  long locksAtStart_;
 };
 
 // Makes one allocation of the current thread fail, as when memory runs out: the one of
