@@ -95,7 +95,6 @@ struct TWin32Backend::TState {
 
   void Press(TMouseButton button, LPARAM at) {
     if (ButtonsDown++ == 0) SetCapture(Window);  // a drag that leaves the window still ends
-    SetFocus(Window);  // keys reach the window once a click has given it the focus
     Queue.push_back({TQueuedInput::TKind::Down, button, GET_X_LPARAM(at), GET_Y_LPARAM(at)});
   }
   void Release(TMouseButton button, LPARAM at) {
@@ -225,7 +224,11 @@ void TWin32Backend::Pump(TBackendEvents& events) {
     TQueuedInput input = s.Queue.front();
     s.Queue.pop_front();
     switch (input.Kind) {
-      case TQueuedInput::TKind::Down: events.NativeMouseDown(input.Button, input.X, input.Y); break;
+      case TQueuedInput::TKind::Down:
+        events.NativeMouseDown(input.Button, input.X, input.Y);
+        // Keys reach the window once a click on a control that takes keys gives it the focus.
+        if (s.Window && events.NativeWantsKeys()) SetFocus(s.Window);
+        break;
       case TQueuedInput::TKind::Move: events.NativeMouseMove(input.X, input.Y); break;
       case TQueuedInput::TKind::Up: events.NativeMouseUp(input.Button, input.X, input.Y); break;
       case TQueuedInput::TKind::Key: events.NativeKeyDown(input.Key); break;

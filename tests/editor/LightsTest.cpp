@@ -102,6 +102,12 @@ TEST_F(AboutPanelTest, AClickOnAnAcknowledgementLineHidesThemAll) {
   EXPECT_EQ(AboutShown(*Window), "0000");
 }
 
+TEST_F(AboutPanelTest, EveryAboutLineShowsWhole) {
+  for (const tk::TDIBFadeLabel* line : {Window->About1, Window->About2, Window->About3, Window->about4})
+    EXPECT_LE(Window->Text().TextWidth(line->Font(), line->Caption(), line->Width()), line->Width())
+        << line->Name() << ": " << line->Caption();
+}
+
 #ifndef _WIN32
 std::vector<std::vector<std::string>> started;
 
