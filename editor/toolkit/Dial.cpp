@@ -144,16 +144,21 @@ void TDIBDial::MouseDown(TMouseButton button, int x, int y, bool doubleClick) {
     gesture_ = TGesture::Dragging;
     return;
   }
-  gesture_ = TGesture::Stepping;
   target_ = PositionAtAngle(AngleAt(x, y));
+  if (target_ == position_) {
+    // Pressed where the pointer already points: no step, but an assignment all the same.
+    gesture_ = TGesture::None;
+    SetPosition(position_);
+    return;
+  }
+  gesture_ = TGesture::Stepping;
   StepTowardTarget();
   if (gesture_ == TGesture::Stepping) repeat_.SetEnabled(true);
 }
 
 void TDIBDial::MouseMove(int x, int y) {
-  if (gesture_ != TGesture::Dragging) return;
-  int position = PositionAtAngle(AngleAt(x, y));
-  if (position != position_) SetPosition(position);
+  // Every move of a drag assigns, also one that stays on the same position.
+  if (gesture_ == TGesture::Dragging) SetPosition(PositionAtAngle(AngleAt(x, y)));
 }
 
 void TDIBDial::MouseUp(TMouseButton button, int x, int y) {

@@ -7,7 +7,8 @@
 //
 // Mouse: a press on the pointer and a move turn the knob to follow the pointer's angle
 // around the centre; a press elsewhere steps the position by one toward the pressed angle,
-// at once and then every 50 ms while the button is held, until it points there.
+// at once and then every 50 ms while the button is held, until it points there. Each move
+// of a drag, and a press where the pointer already points, is an assignment too.
 #pragma once
 
 #include "Component.h"

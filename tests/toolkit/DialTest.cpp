@@ -117,6 +117,28 @@ TEST_F(DialTest, DraggingThePointerFollowsTheMouseAngle) {
   EXPECT_EQ(Changes.size(), 3u) << "dragging never repeats";
 }
 
+// Every move of the mouse is an assignment, so the knob's handler runs again also where
+// the position stays: each move of a drag, and a press where the pointer already points.
+TEST_F(DialTest, MovesThatKeepThePositionStillAssignIt) {
+  Knob->SetPosition(50);
+  Changes.clear();
+  Backend->MouseDown(14, 4);  // on the pointer at 12 o'clock
+  Backend->MouseMove(15, 3);
+  Backend->MouseMove(15, 2);  // both still 12 o'clock
+  Backend->MouseMove(25, 15);  // 3 o'clock
+  Backend->MouseUp(25, 15);
+  Pump();
+  EXPECT_EQ(Changes, (std::vector<int>{50, 50, 83}));
+  Knob->SetPosition(50);
+  Changes.clear();
+  Backend->MouseDown(15, 13);  // off the pointer, in the direction it points
+  Pump();
+  Run(200);
+  Backend->MouseUp(15, 13);
+  Pump();
+  EXPECT_EQ(Changes, (std::vector<int>{50})) << "one assignment, no steps";
+}
+
 TEST_F(DialTest, PressingBesideThePointerStepsTowardItEvery50Milliseconds) {
   Knob->SetPosition(50);
   Changes.clear();
