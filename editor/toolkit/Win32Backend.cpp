@@ -148,11 +148,14 @@ struct TWin32Backend::TState {
         break;
       case WM_GETDLGCODE:
         return DLGC_WANTARROWS;  // hosts that run editors in dialogs keep the arrows for us
-      case WM_NCDESTROY:
-        // With the host's window gone first, ours goes with it.
-        SetWindowLongPtrA(Window, GWLP_USERDATA, 0);
+      case WM_NCDESTROY: {
+        // With the host's window gone first, ours goes with it. The default handling still
+        // gets the window, to free what the system keeps for it.
+        HWND window = Window;
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
         Window = nullptr;
-        break;
+        return DefWindowProcA(window, message, wParam, lParam);
+      }
       default:
         break;
     }

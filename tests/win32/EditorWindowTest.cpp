@@ -130,6 +130,11 @@ TEST_F(Win32EditorTest, ClicksOnAMatrixCellAndASwitchReachTheHost) {
   // The Sync On/Off switch, on in a new program.
   Click(467 + 17, 289 + 12);
   EXPECT_EQ(Automations(), (std::vector<std::pair<int, float>>{{57, 1.0f}, {3, 0.0f}}));
+  // The repainted cell reaches the screen: only its part of the surface was presented.
+  HDC dc = GetDC(Editor());
+  const COLORREF cell = GetPixel(dc, 152 + 27 * 7 + 12, 126 + 12);
+  ReleaseDC(Editor(), dc);
+  EXPECT_EQ(cell, RGB(0, 31, 94)) << "the on cell's dark blue";
 }
 
 // The window class of the plug-in's module, which exists while one of its windows does.
