@@ -159,8 +159,14 @@ void TDIBDial::MouseDown(TMouseButton button, int x, int y, bool doubleClick) {
     StartDrag(PointerTurn());
     return;
   }
-  gesture_ = TGesture::Stepping;
   target_ = PositionAtAngle(AngleAt(x, y));
+  if (target_ == position_) {
+    // Pressed where the pointer already points: no step, but an assignment all the same.
+    gesture_ = TGesture::None;
+    SetPosition(position_);
+    return;
+  }
+  gesture_ = TGesture::Stepping;
   StepTowardTarget();
   if (gesture_ == TGesture::Stepping) repeat_.SetEnabled(true);
 }
@@ -169,18 +175,18 @@ void TDIBDial::MouseMove(int x, int y) {
   TVector from = mouse_, to = FromCentre(x, y);
   if (gesture_ == TGesture::Stepping) mouse_ = to;
   if (gesture_ != TGesture::Dragging) return;
-  if (std::hypot(to.X, to.Y) < kDeadRadius) return;
-  mouse_ = to;
-  // A move across the centre may have gone either way round: it turns nothing, and the
-  // next move counts from where it ended.
-  TVector along{to.X - from.X, to.Y - from.Y};
-  double length2 = along.X * along.X + along.Y * along.Y;
-  double t = length2 > 0 ? std::clamp(-(from.X * along.X + from.Y * along.Y) / length2, 0.0, 1.0) : 0.0;
-  if (std::hypot(from.X + t * along.X, from.Y + t * along.Y) < kDeadRadius) return;
-  double turned = std::remainder(AngleOf(to) - AngleOf(from), 360.0);
-  dragTurn_ += turned;
-  int position = PositionAtTurn(dragTurn_);
-  if (position != position_) SetPosition(position);
+  if (std::hypot(to.X, to.Y) >= kDeadRadius) {
+    mouse_ = to;
+    // A move across the centre may have gone either way round: it turns nothing, and the
+    // next move counts from where it ended.
+    TVector along{to.X - from.X, to.Y - from.Y};
+    double length2 = along.X * along.X + along.Y * along.Y;
+    double t = length2 > 0 ? std::clamp(-(from.X * along.X + from.Y * along.Y) / length2, 0.0, 1.0) : 0.0;
+    if (std::hypot(from.X + t * along.X, from.Y + t * along.Y) >= kDeadRadius)
+      dragTurn_ += std::remainder(AngleOf(to) - AngleOf(from), 360.0);
+  }
+  // Every move of a drag assigns, also one that keeps the position.
+  SetPosition(PositionAtTurn(dragTurn_));
 }
 
 void TDIBDial::MouseUp(TMouseButton button, int x, int y) {

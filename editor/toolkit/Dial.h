@@ -16,6 +16,7 @@
 // Near the centre the mouse's angle says nothing: moves there, and a move across the
 // centre, turn nothing. Once the steps of a press beside the pointer have reached the
 // pressed angle, moving the mouse with the button still held drags the knob from there.
+// Each move of a drag, and a press where the pointer already points, is an assignment too.
 #pragma once
 
 #include "Component.h"

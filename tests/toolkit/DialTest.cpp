@@ -121,9 +121,9 @@ TEST_F(DialTest, DraggingThePointerTurnsTheKnobAsFarAsTheMouseTurns) {
   Backend->MouseUp(14, 4);
   Backend->MouseMove(25, 14);
   Pump();
-  EXPECT_EQ(Changes, (std::vector<int>{83, 100, 83, 50})) << "only changes are set, and none after the release";
+  EXPECT_EQ(Changes, (std::vector<int>{83, 100, 100, 100, 83, 50})) << "every move assigns, none after the release";
   Run(200);
-  EXPECT_EQ(Changes.size(), 4u) << "dragging never repeats";
+  EXPECT_EQ(Changes.size(), 6u) << "dragging never repeats";
 }
 
 TEST_F(DialTest, GrabbingThePointerOffItsMiddleDoesNotJump) {
@@ -144,12 +144,34 @@ TEST_F(DialTest, MovesNearOrAcrossTheCentreTurnNothing) {
   Backend->MouseMove(15, 15);  // on the centre: the angle there means nothing
   Backend->MouseMove(14, 25);  // straight through it to 6 o'clock: either way round
   Pump();
-  EXPECT_TRUE(Changes.empty());
+  EXPECT_EQ(Changes, (std::vector<int>{50, 50})) << "assigned where it stood";
   // From 6 o'clock on to 3 o'clock: a quarter turn back, counted from where the last move
   // ended.
   Backend->MouseMove(25, 14);
   Pump();
-  EXPECT_EQ(Changes, (std::vector<int>{15}));
+  EXPECT_EQ(Changes, (std::vector<int>{50, 50, 15}));
+}
+
+// Every move of the mouse is an assignment, so the knob's handler runs again also where
+// the position stays: each move of a drag, and a press where the pointer already points.
+TEST_F(DialTest, MovesThatKeepThePositionStillAssignIt) {
+  Knob->SetPosition(50);
+  Changes.clear();
+  Backend->MouseDown(14, 4);  // on the pointer at 12 o'clock
+  Backend->MouseMove(14, 3);
+  Backend->MouseMove(14, 2);  // both straight out from the centre: no turn
+  Backend->MouseMove(25, 14);  // 3 o'clock
+  Backend->MouseUp(25, 14);
+  Pump();
+  EXPECT_EQ(Changes, (std::vector<int>{50, 50, 83}));
+  Knob->SetPosition(67);  // the pointer at 45 degrees
+  Changes.clear();
+  Backend->MouseDown(17, 12);  // off the pointer, in the direction it points
+  Pump();
+  Run(200);
+  Backend->MouseUp(17, 12);
+  Pump();
+  EXPECT_EQ(Changes, (std::vector<int>{67})) << "one assignment, no steps";
 }
 
 TEST_F(DialTest, PressingBesideThePointerStepsTowardItEvery50Milliseconds) {
