@@ -1,5 +1,6 @@
 #include "APluginEditor.h"
 
+#include <cstdint>
 #include <string>
 #include <type_traits>
 
@@ -8,6 +9,10 @@
 
 static_assert(std::is_same_v<decltype(APluginEditor::Mirror), TParameterMirror>,
               "the bridge owns the window's mirror");
+// update runs on the audio thread too: every atomic it touches must be a plain store or
+// load on each target, never a hidden lock.
+static_assert(std::atomic<float>::is_always_lock_free && std::atomic<std::uint8_t>::is_always_lock_free,
+              "update locks nothing");
 
 APluginEditor::APluginEditor(APlugin* effect) : AEffEditor(effect), plugin_(effect) {}
 

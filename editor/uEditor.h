@@ -39,7 +39,7 @@ class TPluginEditorWindow : public tk::TForm {
   bool LayoutLoaded() const { return layoutError_.empty(); }
   const std::string& LayoutError() const { return layoutError_; }
 
-  // Fields, in the order of the window's data model.
+  // The window's own state; all zero, false or none in a new window.
   APlugin* Effect = nullptr;
   bool Updating = false;
   bool SettingGlobal = false;

@@ -103,7 +103,7 @@ void TPluginEditorWindow::MatrixGridDrawCell(tk::TObject*, int col, int row, tk:
   // grid's default drawing put there first.
   tk::TCanvas& canvas = MatrixGrid->Canvas();
   const std::string& text = MatrixGrid->Cell(col, row);
-  const tk::TColor color = text == kCellOnText ? kCellOnColor : kCellOffColor;
+  const tk::TColor color = text == kCellOnText ? kCellOnColor : MatrixGrid->Color();
   canvas.Brush = tk::TBrush{color};
   canvas.Font.Color = color;
   canvas.TextRect(rect, rect.Left + 3, rect.Top + 2, text);

@@ -4,12 +4,9 @@
 #include <charconv>
 
 #include "WebPage.h"
-#include "uEditor.h"
+#include "uEditorTables.h"
 
 namespace {
-
-constexpr int kLitPicture = 1;   // GeneralPictures
-constexpr int kDarkPicture = 2;
 
 // The caption as a decimal integer; anything else counts as no step.
 int StepOfCaption(const std::string& caption) {
@@ -23,7 +20,7 @@ int StepOfCaption(const std::string& caption) {
 void LightOnActivity(tk::TLabel* control, tk::TDIBImageContainer* light) {
   if (!control || !light || control->Caption() != "1") return;
   control->SetCaption("");
-  light->SetIndexImage(kLitPicture);
+  light->SetIndexImage(kLightLit);
 }
 
 }  // namespace
@@ -35,7 +32,7 @@ void TPluginEditorWindow::StepCounterClick(tk::TObject*) {
   // in between, so this shows what turning all dark and then the current one lit shows,
   // without repainting the lit light at every idle.
   for (int i = 0; i < kSteps; ++i)
-    if (LED[i]) LED[i]->SetIndexImage(i == step ? kLitPicture : kDarkPicture);
+    if (LED[i]) LED[i]->SetIndexImage(i == step ? kLightLit : kLightDark);
 }
 
 void TPluginEditorWindow::MidiInControlClick(tk::TObject*) { LightOnActivity(MidiInControl, MidiInLED); }

@@ -84,8 +84,9 @@ constexpr int kMatrixColumns = 8;
 constexpr int kMatrixRows = 6;
 constexpr int MatrixCellParameter(int col, int row) { return MatrixIndex(kMatrixRows - row, col + 1); }
 constexpr const char* kCellOnText = "X";
-constexpr tk::TColor kCellOnColor = 0x5E1F00;   // dark blue
-constexpr tk::TColor kCellOffColor = 0x121212;  // the grid's own near black
+// An on cell's fill; an off cell takes the grid's own colour.
+constexpr tk::TColor kCellOnColor = 0x5E1F00;  // dark blue
 
-// GeneralPictures index of a dark light.
+// GeneralPictures indices of the step and MIDI lights.
+constexpr int kLightLit = 1;
 constexpr int kLightDark = 2;

@@ -43,11 +43,3 @@ float FastLog2(float x) {
   const auto mantissa = std::bit_cast<float>((bits & 0x807FFFFFu) + 0x3F800000u);
   return static_cast<float>(exponent + static_cast<double>(mantissa));
 }
-
-double RoundHalfEven(double x) {
-  double below = std::floor(x);
-  double fraction = x - below;
-  if (fraction > 0.5) return below + 1;
-  if (fraction < 0.5) return below;
-  return std::fmod(below, 2.0) == 0 ? below : below + 1;
-}

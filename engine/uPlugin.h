@@ -84,6 +84,8 @@ class APlugin : public AudioEffectX {
 
   // Audio thread: counts the queued input down by one sample and handles what falls due.
   void HandlePendingInput();
+  // Audio thread: brings every pending slot's countdown up to date (see PendingElapsed).
+  void SettlePendingInput();
 
   // The effect's state. Timing and input belong to the audio thread; the atomics are the
   // values other threads read or write as well.
@@ -91,6 +93,12 @@ class APlugin : public AudioEffectX {
   VstEvents* OutEvents = nullptr;
   VstMidiEvent* EventPool[kEventPoolSize] = {};
   std::int32_t PendingCount = 0;
+  // The countdown runs lazily: the slots hold their true countdowns at every block end and
+  // after every sample on which an event fell due; in between, PendingElapsed samples have
+  // been counted without touching them, and the first pending event falls due on the
+  // PendingNextDue-th sample after their last update (0: the first).
+  std::int32_t PendingElapsed = 0;
+  std::int32_t PendingNextDue = 0;
   std::atomic<float> Parameters[kNumParams];
   float HostTempo = 0;
   double HostSampleRate = 0;
@@ -106,7 +114,7 @@ class APlugin : public AudioEffectX {
   std::atomic<std::uint8_t> MidiOutActivity{0};
   std::atomic<std::uint8_t> MidiInActivity{0};
   std::int32_t OutputChannel = 0;
-  double BeatPos = 0;
+  double BeatPos = 0;  // as of the last timing read, once BlockBeatPos has worked it out
   std::atomic<std::uint8_t> EditorClosed{0};
   APluginProgram* Programs[kNumPrograms] = {};
 
@@ -122,6 +130,18 @@ class APlugin : public AudioEffectX {
   bool StepSounding = false;  // the current step's gate has not ended yet
   bool RunningFree = true;    // this block is not aligned to the host's grid
 
+ protected:
+  // What the block-wise engine shares with the per-sample model in the tests.
+  // The block's timing: the time information, the step length and, while the host plays,
+  // the grid alignment (processReplacing); the one timing read of process.
+  void BeginBlock(bool replacing);
+  // How many samples early the next step starts: its swing offset under "Gate On/Off".
+  std::int32_t StartOffset() const;
+  void StartStep();
+  void EndStep();
+  // A due input event, handled by its kind.
+  void HandleInputEvent(const VstMidiEvent& event);
+
  private:
   void Create();  // takes all the memory the effect uses; may throw std::bad_alloc
   void Free();    // gives back whatever Create took, also after it threw
@@ -136,15 +156,33 @@ class APlugin : public AudioEffectX {
 
   // The sequencer, audio thread only.
   void RunSamples(float** inputs, float** outputs, VstInt32 sampleFrames, bool accumulate);
+  VstInt32 SkipQuietSamples(VstInt32 limit);
+  std::int64_t SamplesBeforeStepStart(std::int32_t offset) const;
+  void ReadHostTiming();
+  bool KeepsPendingStep(std::int32_t aligned) const;
   void RefreshTiming();
+  void MarkBeatPos(double samplePos);
+  double BlockBeatPos();
   void Tick();
-  void StartStep();
-  void EndStep();
-  double StepLength(double tempo) const;
+  double StepLength(double tempo);
   std::int32_t SwingOffset(int step) const;
   std::int32_t GateLength(int step) const;
   bool LegatoHolds(int step, int row) const;
   void ReleaseRow(int row);
+
+  // The last step length and the bits of the tempo, sample rate and Sync it came from.
+  struct TStepLengthInputs {
+    std::uint64_t Tempo = 0, Rate = 0;
+    std::uint32_t Sync = 0;
+    bool operator==(const TStepLengthInputs&) const = default;
+  };
+  struct {
+    bool Known = false;
+    TStepLengthInputs Inputs;
+    double Samples = 0;
+  } LastStepLength;
+  double BeatPosSamples = 0;  // the sample position BeatPos is to be worked out from
+  bool BeatPosKnown = true;
 
   // The All Notes Off of index 999 may run on any thread beside the audio thread's
   // senders: it has its own record and list, taken at creation, and one caller at a time.

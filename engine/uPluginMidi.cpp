@@ -1,7 +1,9 @@
 // MIDI input queue and MIDI output.
 #include "uPlugin.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -18,44 +20,6 @@ bool PassesChannelMessages(const APlugin& plugin) {
   return plugin.Parameters[kOutputOrder].load(std::memory_order_relaxed) > 0;
 }
 
-// A due input event, handled by its kind. Status bytes below 0x80 and system messages
-// have no case and go no further.
-void HandleDueEvent(APlugin& plugin, const VstMidiEvent& event) {
-  auto status = static_cast<std::uint8_t>(event.midiData[0]);
-  auto channel = static_cast<std::uint8_t>(status & 0x0F);
-  auto data1 = static_cast<std::uint8_t>(event.midiData[1] & 0x7F);
-  auto data2 = static_cast<std::uint8_t>(event.midiData[2] & 0x7F);
-  switch (status & 0xF0) {
-    case 0x90:
-      if (data2 > 0) {
-        plugin.HeldNotes->AddNote(data1, data2);  // what sounds is the sequencer's own output
-        break;
-      }
-      [[fallthrough]];
-    case 0x80:
-      plugin.SendNoteOff(channel, data1, data2);
-      plugin.HeldNotes->RemoveNote(data1);
-      break;
-    case 0xA0:
-      if (PassesChannelMessages(plugin)) plugin.SendPolyPressure(channel, data1, data2);
-      break;
-    case 0xB0:
-      if (PassesChannelMessages(plugin)) plugin.SendController(channel, data1, data2);
-      break;
-    case 0xC0:
-      if (PassesChannelMessages(plugin)) plugin.SendProgramChange(channel, data1);
-      break;
-    case 0xD0:
-      if (PassesChannelMessages(plugin)) plugin.SendChannelPressure(channel, data1);
-      break;
-    case 0xE0:
-      if (PassesChannelMessages(plugin)) plugin.SendPitchBend(channel, data1, data2);
-      break;
-    default:
-      break;
-  }
-}
-
 }  // namespace
 
 void APlugin::PrepareEventPool() {
@@ -67,11 +31,50 @@ void APlugin::PrepareEventPool() {
   PrepareOutgoing(AllNotesOffEvent);
 }
 
+// A due input event, handled by its kind. Status bytes below 0x80 and system messages
+// have no case and go no further.
+void APlugin::HandleInputEvent(const VstMidiEvent& event) {
+  auto status = static_cast<std::uint8_t>(event.midiData[0]);
+  auto channel = static_cast<std::uint8_t>(status & 0x0F);
+  auto data1 = static_cast<std::uint8_t>(event.midiData[1] & 0x7F);
+  auto data2 = static_cast<std::uint8_t>(event.midiData[2] & 0x7F);
+  switch (status & 0xF0) {
+    case 0x90:
+      if (data2 > 0) {
+        HeldNotes->AddNote(data1, data2);  // what sounds is the sequencer's own output
+        break;
+      }
+      [[fallthrough]];
+    case 0x80:
+      SendNoteOff(channel, data1, data2);
+      HeldNotes->RemoveNote(data1);
+      break;
+    case 0xA0:
+      if (PassesChannelMessages(*this)) SendPolyPressure(channel, data1, data2);
+      break;
+    case 0xB0:
+      if (PassesChannelMessages(*this)) SendController(channel, data1, data2);
+      break;
+    case 0xC0:
+      if (PassesChannelMessages(*this)) SendProgramChange(channel, data1);
+      break;
+    case 0xD0:
+      if (PassesChannelMessages(*this)) SendChannelPressure(channel, data1);
+      break;
+    case 0xE0:
+      if (PassesChannelMessages(*this)) SendPitchBend(channel, data1, data2);
+      break;
+    default:
+      break;
+  }
+}
+
 // Copies each MIDI event into the lowest free input slot; its sample offset becomes the
 // slot's countdown. The host owns its records, so nothing of them is kept but the copy.
 // Only the type of a non-MIDI entry is read: other kinds of record may be shorter.
 VstInt32 APlugin::processEvents(VstEvents* events) {
   if (!events) return 1;
+  SettlePendingInput();  // hosts deliver between blocks, where this has nothing to do
   // The list is as long as the host made it, whatever the declared array says.
   VstEvent* const* entries = events->events;
   for (VstInt32 i = 0; i < events->numEvents && PendingCount < kMaxPendingEvents; ++i) {
@@ -86,21 +89,51 @@ VstInt32 APlugin::processEvents(VstEvents* events) {
     // A negative offset would never count down to 0, and -99 would read as a free slot
     // while still counted: such an event falls due at the first sample instead.
     if (record->deltaFrames < 0) record->deltaFrames = 0;
+    std::int32_t due = record->deltaFrames > 0 ? record->deltaFrames - 1 : 0;
+    PendingNextDue = PendingCount == 1 ? due : std::min(PendingNextDue, due);
   }
   return 1;
 }
 
 // Once per sample while events wait: every pending slot counts down by one, and those that
-// reach 0 are handled in ascending slot order and freed.
+// reach 0 are handled in ascending slot order and freed. Samples on which nothing falls
+// due are only counted; the slots learn of them on the next sample that has work, or at
+// the block end.
 void APlugin::HandlePendingInput() {
+  if (PendingElapsed < PendingNextDue) {
+    ++PendingElapsed;
+    return;
+  }
+  const std::int32_t counted = PendingElapsed + 1;  // this sample too
+  PendingElapsed = 0;
+  // An event that a host delivers from inside one of the calls below lowers this itself.
+  PendingNextDue = std::numeric_limits<std::int32_t>::max();
+  std::int32_t nextDue = PendingNextDue;
   for (int slot = 1; slot <= kMaxPendingEvents; ++slot) {
     VstMidiEvent& record = *EventPool[slot];
-    if (record.deltaFrames > 0) --record.deltaFrames;
-    if (record.deltaFrames != 0) continue;
+    if (record.deltaFrames == kFreeSlot) continue;
+    // No pending countdown is below `counted` but a fresh 0, which is due at once.
+    record.deltaFrames = record.deltaFrames > counted ? record.deltaFrames - counted : 0;
+    if (record.deltaFrames != 0) {
+      nextDue = std::min(nextDue, record.deltaFrames - 1);
+      continue;
+    }
     --PendingCount;
-    HandleDueEvent(*this, record);
+    HandleInputEvent(record);
     record.deltaFrames = kFreeSlot;
   }
+  PendingNextDue = std::min(PendingNextDue, nextDue);
+}
+
+void APlugin::SettlePendingInput() {
+  if (PendingElapsed == 0) return;
+  if (PendingCount > 0)
+    for (int slot = 1; slot <= kMaxPendingEvents; ++slot) {
+      VstMidiEvent& record = *EventPool[slot];
+      if (record.deltaFrames != kFreeSlot) record.deltaFrames -= PendingElapsed;
+    }
+  PendingNextDue -= PendingElapsed;
+  PendingElapsed = 0;
 }
 
 bool APlugin::SendMidiMessage(VstEvents* list, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {

@@ -47,7 +47,7 @@ echo "== 32-bit Windows, tests under Wine"
 run_suite build-win32 -DMOLTREVANIC_WERROR=ON -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-i686.cmake"
 echo "== 64-bit Windows, tests under Wine"
 run_suite build-win64 -DMOLTREVANIC_WERROR=ON -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-x86_64.cmake"
-echo "== real hosts: Ardour 7's plug-in scanner and a headless Ardour session"
+echo "== real hosts: Ardour 7's plug-in scanner, a headless Ardour session and the editor in Ardour's window"
 run_tests build -L hosts
 # The host-call fuzz target, built with clang for libFuzzer under the address and
 # undefined-behaviour sanitizers, runs a fixed number of inputs from tests/fuzz/corpus; the

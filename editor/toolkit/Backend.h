@@ -22,6 +22,9 @@ class TBackendEvents {
   virtual void NativeMouseMove(int x, int y) = 0;
   virtual void NativeMouseUp(TMouseButton button, int x, int y) = 0;
   virtual void NativeKeyDown(int key) = 0;
+  // Whether a control of the form takes keys. A press gives the window the keyboard focus
+  // only then: a click on a knob or a switch leaves the host's keys with the host.
+  virtual bool NativeWantsKeys() const = 0;
 
  protected:
   ~TBackendEvents() = default;

@@ -70,9 +70,9 @@ int TCanvas::TextHeight() const {
   return static_cast<int>(std::lround(std::clamp(Font.Height, 1, 256) * 1.149));
 }
 
-void TCanvas::TextOut(int x, int y, std::string_view text, int opacity) {
+void TCanvas::TextOut(int x, int y, std::string_view text, int opacity, int fitWidth) {
   if (!target_ || !text_) return;
-  int width = text_->TextWidth(Font, text);
+  int width = text_->TextWidth(Font, text, fitWidth);
   if (!Brush.Clear) FillRect(Bounds(x, y, width, TextHeight()));
   unsigned alpha = ClampOpacity(opacity);
   std::uint32_t color = ColorToPixel(Font.Color);
@@ -83,7 +83,7 @@ void TCanvas::TextOut(int x, int y, std::string_view text, int opacity) {
         if (coverage == 0) continue;
         if (std::uint32_t* p = At(left + gx, top + gy)) *p = BlendPixel(*p, color, (coverage * alpha + 127) / 255);
       }
-  });
+  }, fitWidth);
   if (Font.Style & fsUnderline) {
     int baseline = y + text_->Ascent(Font);
     int thickness = std::max(1, Font.Height / 12);
@@ -122,13 +122,16 @@ void TCanvas::DrawFocusRect(const TRect& rect) {
 void TCanvas::Draw(int x, int y, const TDIBPicture& picture, int opacity) {
   if (!target_) return;
   unsigned alpha = ClampOpacity(opacity) * ClampOpacity(picture.Opacity);
-  for (int py = 0; py < picture.Height(); ++py) {
-    const std::uint32_t* row = picture.Pixels.Row(py);
-    for (int px = 0; px < picture.Width(); ++px) {
-      std::uint32_t* p = At(x + px, y + py);
-      if (!p) continue;
-      unsigned mask = picture.Masked ? row[px] >> 24 : 255;
-      *p = BlendPixel(*p, row[px], (mask * alpha + 255 * 127) / (255 * 255));
+  // Only the part inside the clip: a small repaint over the whole face then costs what it
+  // covers, not the face's quarter million pixels.
+  TRect area = Bounds(x + originX_, y + originY_, picture.Width(), picture.Height()).Intersect(clip_);
+  for (int ty = area.Top; ty < area.Bottom; ++ty) {
+    const std::uint32_t* row = picture.Pixels.Row(ty - originY_ - y);
+    std::uint32_t* out = target_->Row(ty);
+    for (int tx = area.Left; tx < area.Right; ++tx) {
+      std::uint32_t pixel = row[tx - originX_ - x];
+      unsigned mask = picture.Masked ? pixel >> 24 : 255;
+      out[tx] = BlendPixel(out[tx], pixel, (mask * alpha + 255 * 127) / (255 * 255));
     }
   }
 }

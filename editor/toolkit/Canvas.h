@@ -44,8 +44,8 @@ class TCanvas {
   // Blends the colour over the rectangle with alpha a.
   void BlendRect(const TRect& rect, TColor color, unsigned a);
   // The font's text with its top-left at x, y, blended with opacity; the brush fills the
-  // text's cell first unless it is clear.
-  void TextOut(int x, int y, std::string_view text, int opacity = 255);
+  // text's cell first unless it is clear. fitWidth: see TTextRenderer::TextWidth.
+  void TextOut(int x, int y, std::string_view text, int opacity = 255, int fitWidth = 0);
   // Fills the rectangle with the brush (unless clear), then writes the text at x, y clipped
   // to the rectangle.
   void TextRect(const TRect& rect, int x, int y, std::string_view text);

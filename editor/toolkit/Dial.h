@@ -5,9 +5,18 @@
 // While the form is loaded from layout data, assignments fire nothing, and the range is
 // applied once the layout is read (so Min, Max and Position may come in any order).
 //
-// Mouse: a press on the pointer and a move turn the knob to follow the pointer's angle
+// Mouse: a press on the pointer and a move turn the knob to follow the mouse's angle
 // around the centre; a press elsewhere steps the position by one toward the pressed angle,
 // at once and then every 50 ms while the button is held, until it points there.
+//
+// A drag turns the knob by as much as the mouse turns around the centre, from where the
+// pointer stood at the press: grabbing the pointer a little off its middle moves nothing,
+// and a mouse that goes on past an end, through the gap of the sweep, leaves the knob at
+// that end until it comes back the way it went, instead of flipping to the other end.
+// Near the centre the mouse's angle says nothing: moves there, and a move across the
+// centre, turn nothing. Once the steps of a press beside the pointer have reached the
+// pressed angle, moving the mouse with the button still held drags the knob from there.
+// Each move of a drag, and a press where the pointer already points, is an assignment too.
 #pragma once
 
 #include "Component.h"
@@ -58,6 +67,8 @@ class TDIBDial : public TControl {
   double PointerY() const;
 
   static constexpr int kRepeatMs = 50;
+  // Closer than this to the centre, in pixels, the mouse's angle turns nothing.
+  static constexpr double kDeadRadius = 2.0;
 
   void Loaded() override;
   void Paint(TCanvas& canvas) override;
@@ -68,8 +79,21 @@ class TDIBDial : public TControl {
  private:
   int Clamp(int position) const;
   void FitToBody();
+  // A point relative to the knob's centre, y pointing down.
+  struct TVector {
+    double X, Y;
+  };
+  // Mouse coordinates name a pixel; angles and distances are taken from its middle.
+  TVector FromCentre(int x, int y) const;
+  // Degrees clockwise from 12 o'clock, 0..360.
+  static double AngleOf(TVector v);
   double AngleAt(int x, int y) const;
   bool OnPointer(int x, int y) const;
+  // The pointer's turn from its angle at Min, in degrees (0..Range), and the position whose
+  // pointer comes nearest to a turn.
+  int PointerTurn() const;
+  int PositionAtTurn(double turn) const;
+  void StartDrag(double turn);
   void StepTowardTarget();
 
   int min_ = 0;
@@ -85,6 +109,10 @@ class TDIBDial : public TControl {
 
   enum class TGesture { None, Dragging, Stepping } gesture_ = TGesture::None;
   int target_ = 0;
+  // The drag: the knob's turn as the mouse has turned it, unbounded (past an end it keeps
+  // counting, so the knob waits there); and the mouse point the turn was last taken at.
+  double dragTurn_ = 0;
+  TVector mouse_{0, 0};
   TTimer repeat_;
 };
 

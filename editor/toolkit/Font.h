@@ -47,10 +47,15 @@ class TTextRenderer {
 
   // Distance from the top of the text line to the baseline.
   int Ascent(const TFont& font);
-  int TextWidth(const TFont& font, std::string_view text);
+  // fitWidth > 0: a line wider than that is set tighter, by at most kMaxSqueeze pixels
+  // between two letters, to fit (a display line a few pixels too long for its box still
+  // shows whole); the width is then the tightened one.
+  int TextWidth(const TFont& font, std::string_view text, int fitWidth = 0);
   // Calls draw(glyph, left, top) for every visible glyph of a line whose top-left is x, y.
   template <class Draw>
-  void Layout(const TFont& font, std::string_view text, int x, int y, Draw&& draw);
+  void Layout(const TFont& font, std::string_view text, int x, int y, Draw&& draw, int fitWidth = 0);
+
+  static constexpr double kMaxSqueeze = 0.5;
 
  private:
   struct TFace;
@@ -59,16 +64,16 @@ class TTextRenderer {
     int X;
   };
   TFace& FaceFor(const TFont& font);
-  std::vector<TPlacement> Place(const TFont& font, std::string_view text, int* width);
+  std::vector<TPlacement> Place(const TFont& font, std::string_view text, int fitWidth, int* width);
 
   std::unique_ptr<TFace> regular_;
   std::unique_ptr<TFace> bold_;
 };
 
 template <class Draw>
-void TTextRenderer::Layout(const TFont& font, std::string_view text, int x, int y, Draw&& draw) {
+void TTextRenderer::Layout(const TFont& font, std::string_view text, int x, int y, Draw&& draw, int fitWidth) {
   int baseline = y + Ascent(font);
-  for (const TPlacement& p : Place(font, text, nullptr))
+  for (const TPlacement& p : Place(font, text, fitWidth, nullptr))
     if (p.Glyph->Width > 0) draw(*p.Glyph, x + p.X + p.Glyph->OffsetX, baseline + p.Glyph->OffsetY);
 }
 

@@ -235,7 +235,9 @@ void TForm::NativeMouseUp(TMouseButton button, int x, int y) {
 }
 
 void TForm::NativeKeyDown(int key) {
-  if (active_ && active_->Showing()) active_->KeyDown(key);
+  if (NativeWantsKeys()) active_->KeyDown(key);
 }
+
+bool TForm::NativeWantsKeys() const { return active_ && active_->Showing(); }
 
 }  // namespace tk

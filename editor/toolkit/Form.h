@@ -98,6 +98,7 @@ class TForm : public TWinControl, private TBackendEvents {
   void NativeMouseMove(int x, int y) override;
   void NativeMouseUp(TMouseButton button, int x, int y) override;
   void NativeKeyDown(int key) override;
+  bool NativeWantsKeys() const override;
 
   std::unique_ptr<TBackend> backend_;
   TNativeHandle parentHandle_;

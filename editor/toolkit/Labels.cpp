@@ -21,7 +21,7 @@ void TLabel::Paint(TCanvas& canvas) { PaintText(canvas, 255); }
 void TLabel::PaintText(TCanvas& canvas, int opacity) {
   if (!transparent_ && color_ != clNone) canvas.FillRect(ClientRect(), color_);
   canvas.Brush.Clear = true;
-  canvas.TextOut(0, 0, caption_, opacity);
+  canvas.TextOut(0, 0, caption_, opacity, Width());
 }
 
 TDIBFadeLabel::TDIBFadeLabel(TForm* owner, TWinControl* parent) : TLabel(owner, parent) { SetTransparent(false); }

@@ -7,8 +7,9 @@
 
 namespace tk {
 
-// One line of text at the top-left in the font colour. Setting the caption it already
-// shows does nothing.
+// One line of text at the top-left in the font colour, clipped to the label; a line a few
+// pixels too long is set a little tighter so that it still shows whole. Setting the caption
+// it already shows does nothing.
 class TLabel : public TControl {
  public:
   static const char* KindName() { return "TLabel"; }

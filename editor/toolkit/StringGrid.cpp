@@ -116,8 +116,10 @@ TRect TStringGrid::CellRect(int col, int row) const {
 bool TStringGrid::CellAt(int x, int y, int& col, int& row) const {
   int stepX = colWidth_ + VerticalLine(), stepY = rowHeight_ + HorizontalLine();
   if (x < 0 || y < 0 || stepX <= 0 || stepY <= 0) return false;
+  // The line after a cell belongs to it: a press that lands on a line picks a cell too,
+  // never none (whose release would click whatever cell was current before).
   int c = x / stepX, r = y / stepY;
-  if (c >= colCount_ || r >= rowCount_ || x % stepX >= colWidth_ || y % stepY >= rowHeight_) return false;
+  if (c >= colCount_ || r >= rowCount_) return false;
   col = c;
   row = r;
   return true;
@@ -175,7 +177,9 @@ void TStringGrid::MouseDown(TMouseButton button, int x, int y, bool doubleClick)
   if (button != TMouseButton::Left) return;
   SetFocus();
   int col = 0, row = 0;
-  if (CellAt(x, y, col, row)) SetCurrent(col, row);
+  // A press beyond the last column or row picks no cell and clicks none.
+  if (!CellAt(x, y, col, row)) return;
+  SetCurrent(col, row);
   tracking_ = true;
   clickOnRelease_ = !doubleClick;
 }

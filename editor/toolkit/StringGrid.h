@@ -65,7 +65,8 @@ class TStringGrid : public TWinControl {
   void SetCurrent(int col, int row);
 
   TRect CellRect(int col, int row) const;
-  // The cell under a point of the grid; false between cells or beyond the last.
+  // The cell under a point of the grid, the line after a cell counting as the cell's;
+  // false beyond the last.
   bool CellAt(int x, int y, int& col, int& row) const;
 
   // The canvas that OnDrawCell draws on; bound only while the grid paints.

@@ -28,31 +28,40 @@ HINSTANCE ThisModule() {
   return module;
 }
 
-// Windows of this module; the class lives while any does. Interlocked, as two hosts'
-// threads may open editors of two instances at once.
-LONG windowCount = 0;
-char className[64] = {};
+// Windows of this module; the class lives while any does. Two instances may open or close
+// their editors on two threads at once, so the count and the class change together under
+// one lock: a window is never made before its class is registered, and a class being
+// unregistered is never counted as there.
+SRWLOCK classLock = SRWLOCK_INIT;
+int windowCount = 0;      // guarded by classLock
+char className[64] = {};  // written under classLock before the first window of the class
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 bool RegisterOwnClass() {
-  if (InterlockedIncrement(&windowCount) > 1) return true;
-  // The module's address in the name keeps two copies of the DLL in one process apart.
-  std::snprintf(className, sizeof className, "MoltrevanicEditor%p", static_cast<void*>(ThisModule()));
-  WNDCLASSEXA windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.style = 0;  // no CS_DBLCLKS: the form tells double clicks apart itself
-  windowClass.lpfnWndProc = &WindowProc;
-  windowClass.hInstance = ThisModule();
-  windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  windowClass.lpszClassName = className;
-  if (RegisterClassExA(&windowClass)) return true;
-  InterlockedDecrement(&windowCount);
-  return false;
+  AcquireSRWLockExclusive(&classLock);
+  bool registered = windowCount > 0;
+  if (!registered) {
+    // The module's address in the name keeps two copies of the DLL in one process apart.
+    std::snprintf(className, sizeof className, "MoltrevanicEditor%p", static_cast<void*>(ThisModule()));
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = 0;  // no CS_DBLCLKS: the form tells double clicks apart itself
+    windowClass.lpfnWndProc = &WindowProc;
+    windowClass.hInstance = ThisModule();
+    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = className;
+    registered = RegisterClassExA(&windowClass) != 0;
+  }
+  if (registered) ++windowCount;
+  ReleaseSRWLockExclusive(&classLock);
+  return registered;
 }
 
 void UnregisterOwnClass() {
-  if (InterlockedDecrement(&windowCount) == 0) UnregisterClassA(className, ThisModule());
+  AcquireSRWLockExclusive(&classLock);
+  if (--windowCount == 0) UnregisterClassA(className, ThisModule());
+  ReleaseSRWLockExclusive(&classLock);
 }
 
 // The keys that move a grid's current cell; the toolkit's key codes are the Windows ones.
@@ -95,7 +104,6 @@ struct TWin32Backend::TState {
 
   void Press(TMouseButton button, LPARAM at) {
     if (ButtonsDown++ == 0) SetCapture(Window);  // a drag that leaves the window still ends
-    SetFocus(Window);  // keys reach the window once a click has given it the focus
     Queue.push_back({TQueuedInput::TKind::Down, button, GET_X_LPARAM(at), GET_Y_LPARAM(at)});
   }
   void Release(TMouseButton button, LPARAM at) {
@@ -139,11 +147,14 @@ struct TWin32Backend::TState {
         break;
       case WM_GETDLGCODE:
         return DLGC_WANTARROWS;  // hosts that run editors in dialogs keep the arrows for us
-      case WM_NCDESTROY:
-        // With the host's window gone first, ours goes with it.
-        SetWindowLongPtrA(Window, GWLP_USERDATA, 0);
+      case WM_NCDESTROY: {
+        // With the host's window gone first, ours goes with it. The default handling still
+        // gets the window, to free what the system keeps for it.
+        HWND window = Window;
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
         Window = nullptr;
-        break;
+        return DefWindowProcA(window, message, wParam, lParam);
+      }
       default:
         break;
     }
@@ -225,7 +236,11 @@ void TWin32Backend::Pump(TBackendEvents& events) {
     TQueuedInput input = s.Queue.front();
     s.Queue.pop_front();
     switch (input.Kind) {
-      case TQueuedInput::TKind::Down: events.NativeMouseDown(input.Button, input.X, input.Y); break;
+      case TQueuedInput::TKind::Down:
+        events.NativeMouseDown(input.Button, input.X, input.Y);
+        // Keys reach the window once a click on a control that takes keys gives it the focus.
+        if (s.Window && events.NativeWantsKeys()) SetFocus(s.Window);
+        break;
       case TQueuedInput::TKind::Move: events.NativeMouseMove(input.X, input.Y); break;
       case TQueuedInput::TKind::Up: events.NativeMouseUp(input.Button, input.X, input.Y); break;
       case TQueuedInput::TKind::Key: events.NativeKeyDown(input.Key); break;

@@ -214,9 +214,11 @@ void TX11Backend::Pump(TBackendEvents& events) {
         break;
       case ButtonPress:
         if (!ButtonOf(event.xbutton.button, button)) break;
-        // Keys reach the window only once it has the focus; a click is where a user gives it.
-        if (!s.Gone) XSetInputFocus(s.Connection, window_, RevertToParent, event.xbutton.time);
         events.NativeMouseDown(button, event.xbutton.x, event.xbutton.y);
+        // Keys reach the window only once it has the focus; a click on a control that
+        // takes keys is where a user gives it.
+        if (!s.Gone && events.NativeWantsKeys())
+          XSetInputFocus(s.Connection, window_, RevertToParent, event.xbutton.time);
         break;
       case ButtonRelease:
         if (ButtonOf(event.xbutton.button, button)) events.NativeMouseUp(button, event.xbutton.x, event.xbutton.y);

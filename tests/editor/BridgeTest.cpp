@@ -169,6 +169,44 @@ TEST_F(BridgeTest, IdleTakesEachActivityFlagOnceAndNotWhileClosed) {
   EXPECT_EQ(Window().MidiOutLED->IndexImage(), kLit);
 }
 
+// Controllers only, passed on to the host, arriving between every two idles of a host that
+// idles every 50 ms: the MIDI-in light goes dark at each Updater tick and every idle lights
+// it again, also the idle in which the tick falls due; no note leaves, so the MIDI-out light
+// stays dark.
+TEST_F(BridgeTest, SteadyControllerInputFlashesOnlyTheMidiInLight) {
+  plugin.setParameter(kOutputOrder, 0.5f);  // channel messages are passed on
+  Open();
+  TPluginEditorWindow& window = Window();
+  int ticks = 0;
+  tk::TNotifyEvent tick = window.Updater->OnTimer;
+  window.Updater->OnTimer = [&](tk::TObject* sender) {
+    tick(sender);
+    ++ticks;
+    EXPECT_EQ(window.MidiInLED->IndexImage(), kDark) << "right after tick " << ticks;
+  };
+  AEffect* effect = plugin.getAeffect();
+  VstMidiEvent controller{};
+  controller.type = kVstMidiType;
+  controller.byteSize = sizeof controller;
+  controller.midiData[0] = static_cast<char>(0xB0);
+  controller.midiData[1] = 7;
+  VstEvents list{};
+  list.numEvents = 1;
+  list.events[0] = reinterpret_cast<VstEvent*>(&controller);
+  float left[64] = {}, right[64] = {};
+  float* channels[] = {left, right};
+  for (int idle = 1; idle <= 60; ++idle) {
+    controller.midiData[2] = static_cast<char>(idle);
+    effect->dispatcher(effect, effProcessEvents, 0, 0, &list, 0);
+    effect->processReplacing(effect, channels, channels, 64);
+    HeadlessWindows::Last->Advance(50);
+    Idle();
+    EXPECT_EQ(window.MidiInLED->IndexImage(), kLit) << "idle " << idle;
+    EXPECT_EQ(window.MidiOutLED->IndexImage(), kDark) << "idle " << idle;
+  }
+  EXPECT_EQ(ticks, 3);
+}
+
 TEST(BridgeLifetime, EffCloseWithTheEditorOpenFreesTheWindowFirst) {
   HeadlessWindows windows;
   auto* plugin = new APlugin(SilentHost);

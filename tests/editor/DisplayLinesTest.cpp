@@ -1,10 +1,12 @@
 // The three display lines and their self-clearing timer, on the fake clock.
 #include <array>
 #include <cctype>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "EditorFixture.h"
+#include "uEditorTables.h"
 
 namespace {
 
@@ -114,6 +116,50 @@ TEST_F(EditorWindowTest, MessageShowsOnTheFace) {
   EXPECT_FALSE(changed(*Window->Display3));
   RunUntil(5000);
   EXPECT_FALSE(changed(*Window->Display1)) << "the cleared line shows the face again";
+}
+
+// Every message a control can write, at every position and in every state, shows whole on
+// its line: nothing is cut off at the line's right end.
+TEST_F(EditorWindowTest, EveryMessageFitsItsDisplayLine) {
+  std::set<std::string> shown[3];
+  auto collect = [&] {
+    const tk::TDIBFadeLabel* lines[] = {Window->Display1, Window->Display2, Window->Display3};
+    for (int i = 0; i < 3; ++i) shown[i].insert(lines[i]->Caption());
+  };
+  for (const TKnobFamily& family : KnobFamilies()) {
+    tk::TDIBDial* knob = family.Knobs.In(*Window, 0);
+    for (int position = knob->Min(); position <= knob->Max(); ++position) {
+      knob->SetPosition(position);
+      collect();
+    }
+  }
+  for (const TGlobalKnob& global : GlobalKnobs())
+    for (int spacing = 0; spacing <= 3; ++spacing) {
+      (Window.get()->*global.Spacing)->SetPosition(spacing);
+      for (int position = 0; position <= 100; ++position) {
+        (Window.get()->*global.Knob)->SetPosition(position);
+        collect();
+      }
+    }
+  for (const TToggle& toggle : Toggles())
+    for (int click = 0; click < 2; ++click) {
+      tk::TDIBImageContainer* control = toggle.Slot.In(*Window, toggle.Step);
+      control->OnClick(control);
+      collect();
+    }
+  for (int col = 0; col < kMatrixColumns; ++col)
+    for (int row = 0; row < kMatrixRows; ++row)
+      for (int click = 0; click < 2; ++click) {
+        Window->MatrixGrid->SetCurrent(col, row);
+        Window->MatrixGridClick(Window->MatrixGrid);
+        collect();
+      }
+  ASSERT_TRUE(shown[0].count("Output Note Order")) << "the longest title was written";
+  const tk::TDIBFadeLabel* lines[] = {Window->Display1, Window->Display2, Window->Display3};
+  for (int i = 0; i < 3; ++i)
+    for (const std::string& text : shown[i])
+      EXPECT_LE(Window->Text().TextWidth(lines[i]->Font(), text, lines[i]->Width()), lines[i]->Width())
+          << "line " << i + 1 << ": " << text;
 }
 
 }  // namespace

@@ -420,6 +420,36 @@ TEST_F(EditorLayoutTest, PaintingOrder) {
   EXPECT_LT(at(Window->About3), at(Window->about4));
 }
 
+// The face's wells are black like the controls that show their pictures in them: around
+// each picture the black reaches as far on one side as on the other.
+TEST_F(EditorLayoutTest, EveryWellIsCentredOnThePictureItHolds) {
+  Window->ProcessMessages();
+  const tk::TBitmap32& surface = Window->Surface();
+  std::vector<const tk::TDIBImageContainer*> wells = {Window->MidiInLED, Window->MidiOutLED, Window->VelocityOnOff,
+                                                      Window->SwingOnOff, Window->SyncOnOff, Window->GateOnOff,
+                                                      Window->LegatoOnOff};
+  for (int i = 0; i < kSteps; ++i) {
+    wells.push_back(Window->LED[static_cast<std::size_t>(i)]);
+    wells.push_back(Window->Legato[static_cast<std::size_t>(i)]);
+  }
+  // Black pixels from (x, y) on in steps of (dx, dy).
+  auto black = [&](int x, int y, int dx, int dy) {
+    int n = 0;
+    while (surface.Pixel(x + n * dx, y + n * dy) == 0xFF000000u) ++n;
+    return n;
+  };
+  for (const tk::TDIBImageContainer* well : wells) {
+    const tk::TDIBPicture* picture = well->ImageList()->Picture(well->IndexImage());
+    ASSERT_NE(picture, nullptr) << well->Name();
+    const tk::TRect r = well->FormRect();
+    const int left = r.Left + (r.Width() - picture->Width()) / 2, top = r.Top + (r.Height() - picture->Height()) / 2;
+    const int right = left + picture->Width(), bottom = top + picture->Height();
+    const int midX = (left + right) / 2, midY = (top + bottom) / 2;
+    EXPECT_EQ(black(left - 1, midY, -1, 0), black(right, midY, 1, 0)) << well->Name() << ": left and right";
+    EXPECT_EQ(black(midX, top - 1, 0, -1), black(midX, bottom, 0, 1)) << well->Name() << ": above and below";
+  }
+}
+
 // Both picture lists: every index with its name, size and mask, and the indices that hold
 // the same picture as another.
 TEST_F(EditorLayoutTest, PictureLists) {

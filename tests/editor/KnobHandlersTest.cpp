@@ -177,11 +177,12 @@ TEST_F(KnobHandlers, DraggingAKnobReachesTheHost) {
                      r.Top + static_cast<int>(std::lround(knob->PointerY())));
   Pump();
   EXPECT_TRUE(TakeAutomation().empty()) << "a press on the pointer does not move it";
-  // Straight up from the centre: half way through the 270 degree sweep.
+  // Straight up from the centre: 145.5 degrees round from where the pointer was grabbed
+  // (the press fell 7 degrees short of the pointer's middle), so 54 of the sweep's 270.
   Backend->MouseMove(r.Left + r.Width() / 2, r.Top + 1);
   Pump();
-  EXPECT_EQ(knob->Position(), 50);
-  EXPECT_EQ(TakeAutomation(), (std::vector<TAutomation>{{60, 0.5f}}));
+  EXPECT_EQ(knob->Position(), 54);
+  EXPECT_EQ(TakeAutomation(), (std::vector<TAutomation>{{60, 0.54f}}));
   // Below and to the right, past the pointer's end at 4:30: the knob's top.
   const int x = r.Left + r.Width() / 2 + 40, y = r.Top + r.Height() / 2 + 50;
   Backend->MouseMove(x, y);

@@ -68,21 +68,12 @@ std::string AboutShown(const TPluginEditorWindow& window) {
   return shown;
 }
 
-// A click at the centre of a control, through the window's own mouse handling.
-void ClickOn(EditorWindowTest& test, tk::THeadlessBackend& backend, const tk::TControl& control, int dx = 0) {
-  int x = control.Width() / 2 + dx, y = control.Height() / 2;
-  for (const tk::TControl* c = &control; c && c->Parent(); c = c->Parent()) {
-    x += c->Left();
-    y += c->Top();
-  }
-  backend.Click(x, y);
-  (void)test;
-}
-
 class AboutPanelTest : public EditorWindowTest {
  protected:
+  // A click dx pixels right of a control's centre, through the window's own mouse handling.
   void Click(const tk::TControl& control, int dx = 0) {
-    ClickOn(*this, *Backend, control, dx);
+    const tk::TRect r = control.FormRect();
+    Backend->Click((r.Left + r.Right) / 2 + dx, (r.Top + r.Bottom) / 2);
     // Far enough apart that two clicks never make a double click.
     RunUntil(Backend->NowMs() + 600);
   }
@@ -100,6 +91,12 @@ TEST_F(AboutPanelTest, AClickOnAnAcknowledgementLineHidesThemAll) {
   Click(*Window->DIBImage1);
   Click(*Window->About3, -100);  // left of the web address, which covers About3's right end
   EXPECT_EQ(AboutShown(*Window), "0000");
+}
+
+TEST_F(AboutPanelTest, EveryAboutLineShowsWhole) {
+  for (const tk::TDIBFadeLabel* line : {Window->About1, Window->About2, Window->About3, Window->about4})
+    EXPECT_LE(Window->Text().TextWidth(line->Font(), line->Caption(), line->Width()), line->Width())
+        << line->Name() << ": " << line->Caption();
 }
 
 #ifndef _WIN32

@@ -9,6 +9,9 @@ namespace {
 using Switches = TOpenEditor;
 using NoteMatrix = TOpenEditor;
 
+// The matrix's own near black, the fill of an off cell.
+constexpr tk::TColor kGridColor = 0x121212;
+
 TEST_F(Switches, EachToggleFlipsItsParameterPictureAndMessage) {
   struct Case {
     const char* Control;
@@ -216,8 +219,8 @@ TEST_F(NoteMatrix, CellsPaintInTheirStatesColour) {
   Window->Update();
   expectSolid(0, 5, kCellOnColor);    // step 1, note 1: on by default
   expectSolid(7, 5, kCellOnColor);    // step 8, note 1
-  expectSolid(0, 0, kCellOffColor);   // the current cell, not focused
-  expectSolid(7, 0, kCellOffColor);
+  expectSolid(0, 0, kGridColor);   // the current cell, not focused
+  expectSolid(7, 0, kGridColor);
   // The lines between the cells are the grid's light grey.
   const tk::TRect first = grid.CellRect(0, 0).Offset(grid.FormRect().Left, grid.FormRect().Top);
   EXPECT_EQ(ColorAt(*Window, first.Right, first.Top + 5), tk::TColor{0xC0C0C0});
@@ -226,7 +229,7 @@ TEST_F(NoteMatrix, CellsPaintInTheirStatesColour) {
   Plugin.setParameter(MatrixIndex(1, 8), 0.0f);
   RunToNextTick();
   expectSolid(7, 0, kCellOnColor);
-  expectSolid(7, 5, kCellOffColor);
+  expectSolid(7, 5, kGridColor);
   // The ARGB pixel of an on cell: red 0, green 31, blue 94.
   const tk::TRect topRight = grid.CellRect(7, 0).Offset(grid.FormRect().Left, grid.FormRect().Top);
   EXPECT_EQ(Window->Surface().Pixel(topRight.Left + 10, topRight.Top + 10), 0xFF001F5Eu);

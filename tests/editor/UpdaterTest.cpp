@@ -9,7 +9,9 @@ namespace {
 using Updater = TOpenEditor;
 using W = TPluginEditorWindow;
 
-constexpr int kLightLit = 1;
+// GeneralPictures of the lights.
+constexpr int kLit = 1;
+constexpr int kDark = 2;
 
 // The cell that shows note n at step s: the top row is note 6.
 const std::string& CellOf(const TPluginEditorWindow& window, int note, int step) {
@@ -50,8 +52,8 @@ TEST_F(Updater, OpenShowsTheEnginesValues) {
     for (int step = 1; step <= 8; ++step)
       EXPECT_EQ(CellOf(*Window, note, step), Plugin.getParameter(MatrixIndex(note, step)) == 1 ? "X" : "")
           << "note " << note << ", step " << step;
-  EXPECT_EQ(Window->MidiInLED->IndexImage(), kLightDark) << "lit by the layout, dark after the open";
-  EXPECT_EQ(Window->MidiOutLED->IndexImage(), kLightDark);
+  EXPECT_EQ(Window->MidiInLED->IndexImage(), kDark) << "lit by the layout, dark after the open";
+  EXPECT_EQ(Window->MidiOutLED->IndexImage(), kDark);
   EXPECT_TRUE(TakeAutomation().empty());
   EXPECT_EQ(Lines(), (TLines{"", "", ""}));
 }
@@ -192,13 +194,13 @@ TEST_F(Updater, MatrixParametersReachTheirCells) {
 }
 
 TEST_F(Updater, MidiLightsGoDarkAtTheNextTick) {
-  Window->MidiInLED->SetIndexImage(kLightLit);
-  Window->MidiOutLED->SetIndexImage(kLightLit);
+  Window->MidiInLED->SetIndexImage(kLit);
+  Window->MidiOutLED->SetIndexImage(kLit);
   Run(1);
-  EXPECT_EQ(Window->MidiInLED->IndexImage(), kLightLit);
+  EXPECT_EQ(Window->MidiInLED->IndexImage(), kLit);
   RunToNextTick();
-  EXPECT_EQ(Window->MidiInLED->IndexImage(), kLightDark);
-  EXPECT_EQ(Window->MidiOutLED->IndexImage(), kLightDark);
+  EXPECT_EQ(Window->MidiInLED->IndexImage(), kDark);
+  EXPECT_EQ(Window->MidiOutLED->IndexImage(), kDark);
 }
 
 // Knob values are compared as the 32-bit floats the handlers store, so a knob that shows

@@ -389,7 +389,34 @@ TEST(AudioPath, AllocatesNothing) {
   effect->dispatcher(effect, effClose, 0, 0, nullptr, 0);
 }
 
-// The counter itself: without this the test above could pass by counting nothing.
+// With the editor open every parameter and program change also fills the editor's copy of
+// the values, on the thread that made the change, which may be the audio thread.
+TEST(AudioPath, ChangesWithTheEditorOpenAllocateNothing) {
+  if (!alloccount::Available()) GTEST_SKIP() << "allocation counting needs glibc and no sanitizer allocator";
+  mhost::Library library(PluginPath());
+  ASSERT_TRUE(library.Loaded()) << library.Error();
+  auto host = std::make_unique<testhost::TestHost>();
+  AEffect* effect = host->Create(library.Entry());
+  ASSERT_NE(effect, nullptr);
+  // No parent window: the editor's window exists without a native one.
+  ASSERT_EQ(effect->dispatcher(effect, effEditOpen, 0, 0, nullptr, 0), 1);
+  long allocations = 0, releases = 0;
+  {
+    alloccount::CountingScope counting;
+    for (int round = 0; round < 500; ++round) {
+      effect->setParameter(effect, round % kNumParams, (round % 11) / 10.f);
+      if (round % 50 == 0) effect->dispatcher(effect, effSetProgram, 0, round / 50, nullptr, 0);
+    }
+    allocations = counting.Allocations();
+    releases = counting.Releases();
+  }
+  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(releases, 0);
+  effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0);
+  effect->dispatcher(effect, effClose, 0, 0, nullptr, 0);
+}
+
+// The counter itself: without this the tests above could pass by counting nothing.
 TEST(AudioPath, AllocationCounterSeesThePluginsAllocations) {
   if (!alloccount::Available()) GTEST_SKIP() << "allocation counting needs glibc and no sanitizer allocator";
   mhost::Library library(PluginPath());

@@ -224,6 +224,41 @@ TEST_F(AlignedSequencerTest, BlocksOneStepLongLoseEverySecondStep) {
   EXPECT_EQ(NoteOnSamples(), (std::vector<std::int64_t>{0, 2 * kGrid, 4 * kGrid}));
 }
 
+// A host whose song position lags by a few samples between grid points, as Ardour's does
+// (rounded down to a tick of 1/1920 beat, exact on the grid): the step of a grid point on a
+// block boundary is not lost, it starts early in the next block with its own number.
+TEST_F(SequencerTest, AStepOfAGridPointOnABlockBoundaryIsKeptWhenThePositionLags) {
+  constexpr double kTempo = 150, kRate48k = 48000;
+  constexpr int kBlock = 256;       // grid points every 2400 samples: on a boundary every 75 blocks
+  constexpr int kBlocks = 75 * 4 + 1;  // 32 grid points after the start, and one block more
+  auto play = [&](bool lagging) {
+    Reset();
+    host->SetParameter(kSync, 0.125f);
+    host->transport.Set(kTempo, kRate48k, true);
+    host->transport.advance = false;
+    Hold({60, 64, 67, 72, 76});
+    for (int block = 0; block < kBlocks; ++block) {
+      const double sample = static_cast<double>(block) * kBlock;
+      const double beats = sample * kTempo / (60 * kRate48k);
+      host->transport.info.samplePos = sample;
+      host->transport.info.ppqPos = lagging ? std::floor(beats * 1920) / 1920 : beats;
+      host->ProcessReplacing(kBlock);
+    }
+    std::vector<std::pair<std::int64_t, int>> steps;  // block start and first note of each step
+    for (const Message& m : StepMessages())
+      if (m.NoteOn() && (steps.empty() || steps.back().first != m.sample)) steps.push_back({m.sample, m.data1});
+    return steps;
+  };
+  const auto exact = play(false);
+  const auto lagging = play(true);
+  ASSERT_EQ(exact.size(), 32u) << "every grid point after the one the transport starts on";
+  ASSERT_EQ(lagging.size(), exact.size());
+  for (std::size_t i = 0; i < exact.size(); ++i) {
+    EXPECT_EQ(lagging[i].second, exact[i].second) << "step " << i;
+    EXPECT_LE(lagging[i].first - exact[i].first, kBlock) << "step " << i << " at most one block later";
+  }
+}
+
 TEST_F(AlignedSequencerTest, StepNumbersCountFromTheSongPositionAlsoBelowZero) {
   host->transport.Set(120, kGridRate, true, -1.0, -2 * kGrid);
   Hold({60, 64, 67, 72, 76});

@@ -2,8 +2,8 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -42,53 +43,80 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 
 }  // namespace
 
-TRunResult RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int timeoutSeconds) {
-  TRunResult result;
+TChildProcess::TChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
   std::vector<std::string> args = argv, env = environment;
   std::vector<char*> argp = Pointers(args), envp = Pointers(env);
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return result;
+  output_ = memfd_create("output", MFD_CLOEXEC);
+  if (output_ < 0) return;
   pid_t parent = getpid();
-  pid_t pid = fork();
-  if (pid == 0) {
+  pid_ = fork();
+  if (pid_ == 0) {
     // Only async-signal-safe calls from here to exec.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(126);
-    dup2(fds[1], 1);
-    dup2(fds[1], 2);
+    dup2(output_, 1);
+    dup2(output_, 2);
     int devnull = open("/dev/null", O_RDONLY);
     if (devnull >= 0) dup2(devnull, 0);
     execve(argp[0], argp.data(), envp.data());
     _exit(127);
   }
-  close(fds[1]);
-  if (pid < 0) {
-    close(fds[0]);
-    return result;
-  }
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-  char buffer[4096];
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      result.TimedOut = true;
-      kill(pid, SIGKILL);
-      break;
-    }
-    pollfd readable{fds[0], POLLIN, 0};
-    int ready = poll(&readable, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) continue;
-    ssize_t n = read(fds[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    result.Output.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(fds[0]);
+}
+
+TChildProcess::~TChildProcess() {
+  Kill();
+  if (output_ >= 0) close(output_);
+}
+
+void TChildProcess::Reap(int options) {
+  if (pid_ <= 0) return;
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  pid_t done;
+  while ((done = waitpid(pid_, &status, options)) < 0 && errno == EINTR) {
   }
-  if (!result.TimedOut && WIFEXITED(status)) result.ExitCode = WEXITSTATUS(status);
+  if (done != pid_) return;
+  pid_ = -1;
+  exited_ = true;
+  if (WIFEXITED(status)) exitCode_ = WEXITSTATUS(status);
+}
+
+bool TChildProcess::Running() {
+  Reap(WNOHANG);
+  return pid_ > 0;
+}
+
+bool TChildProcess::Wait(double seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (Running()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+void TChildProcess::Kill() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  Reap(0);
+  exitCode_ = -1;
+}
+
+std::string TChildProcess::Output() const {
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  for (off_t at = 0; (n = pread(output_, buffer, sizeof buffer, at)) > 0; at += n) text.append(buffer, static_cast<std::size_t>(n));
+  return text;
+}
+
+TRunResult RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int timeoutSeconds) {
+  TRunResult result;
+  TChildProcess program(argv, environment);
+  if (!program.Started()) return result;
+  result.TimedOut = !program.Wait(timeoutSeconds);
+  program.Kill();
+  result.ExitCode = program.ExitCode();
+  result.Output = program.Output();
   return result;
 }
 
@@ -99,12 +127,15 @@ std::string PluginPath() {
 
 std::string ScriptPath(const std::string& name) { return std::string(MOLTREVANIC_ARDOUR_SCRIPTS) + "/" + name; }
 
+void ArdourTest::Missing(const std::string& what) {
+  if (HostsRequired()) FAIL() << what << ", and MOLTREVANIC_REQUIRE_HOSTS asks for it";
+  GTEST_SKIP() << what << ": not tested in Ardour";
+}
+
 void ArdourTest::SetUp() {
   if (!Executable(kScanner) || !Executable(kLuaSession)) {
-    std::string missing = std::string("Ardour 7 is not installed (") + kScanner + ", " + kLuaSession +
-                          "; tools/deps.sh installs Debian's ardour package)";
-    if (HostsRequired()) FAIL() << missing << ", and MOLTREVANIC_REQUIRE_HOSTS asks for it";
-    GTEST_SKIP() << missing << ": not tested in Ardour";
+    return Missing(std::string("Ardour 7 is not installed (") + kScanner + ", " + kLuaSession +
+                   "; tools/deps.sh installs Debian's ardour package)");
   }
   std::string pattern = (fs::temp_directory_path() / "moltrevanic-ardour-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr) << pattern;

@@ -1,7 +1,7 @@
 // Ardour 7 from Debian's `ardour` package, run as a separate program against the built
 // plug-in. Every test gets fresh home, configuration and cache folders, so no scan result,
 // blacklist or setting of an earlier run (or of the user's own Ardour) leaks in, and runs
-// Ardour without a display.
+// Ardour without a display (the editor's test adds an X server of its own).
 //
 // Without Ardour installed the tests skip, unless MOLTREVANIC_REQUIRE_HOSTS is set (as
 // tools/test.sh sets it): then a missing host is a failure.
@@ -20,8 +20,37 @@ struct TRunResult {
   std::string Output;  // standard output and error, interleaved
 };
 
-// Runs a program with exactly the environment given, no shell between; killed when it
-// outlives the limit or the test program.
+// A program started with exactly the environment given, no shell between, its standard
+// input empty and its output and errors going to a file of its own (so that it never waits
+// for the test to read them). Killed when the object goes, or the test program.
+class TChildProcess {
+ public:
+  TChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment);
+  ~TChildProcess();
+  TChildProcess(const TChildProcess&) = delete;
+  TChildProcess& operator=(const TChildProcess&) = delete;
+
+  bool Started() const { return pid_ > 0 || exited_; }
+  // Whether the program still runs (it may have ended since the last look).
+  bool Running();
+  // Waits until the program ends or the time is up; true when it has ended.
+  bool Wait(double seconds);
+  void Kill();
+  // The exit code; -1 while it runs, when it was killed or ended by a signal.
+  int ExitCode() const { return exitCode_; }
+  // What the program printed so far.
+  std::string Output() const;
+
+ private:
+  void Reap(int options);
+  int pid_ = -1;
+  int output_ = -1;
+  bool exited_ = false;
+  int exitCode_ = -1;
+};
+
+// Runs a program to its end with exactly the environment given; killed when it outlives
+// the limit.
 TRunResult RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int timeoutSeconds);
 
 std::string PluginPath();
@@ -40,6 +69,10 @@ class ArdourTest : public ::testing::Test {
 
   // The scan result that Scan() left in the cache, as text; empty when there is none.
   std::string CachedScan() const;
+
+  // Fails the test when the hosts are required, skips it otherwise: call from SetUp, then
+  // return when the test is skipped or failed.
+  void Missing(const std::string& what);
 
   std::string Root;  // the test's own folder: home, config, cache, sessions
   std::vector<std::string> Environment() const;

@@ -214,13 +214,12 @@ INSTANTIATE_TEST_SUITE_P(Tempos, ArdourSessionTest,
                                            TSessionCase{"InArdoursDefaultCycleOf1024Samples", 120, 1024}),
                          CaseName);
 
-// Steps are lost here: at 150 bpm every second grid time, at 90 bpm in 128-sample cycles
-// every one, falls on a cycle boundary (at 120 bpm in 512-sample cycles, one in sixteen).
-// Ardour gives the musical position at a cycle's start rounded to a tick, up to half a tick
-// (5 to 8 samples here) behind the exact one; a step due on the cycle's last samples then
-// lands a few samples past its end, and the next cycle, which starts on the grid time,
-// realigns to the step after it. Enabled once the sequencer keeps such a step.
-INSTANTIATE_TEST_SUITE_P(DISABLED_GridOnCycleBoundaries, ArdourSessionTest,
+// Grid times on cycle boundaries: at 150 bpm every second one, at 90 bpm in 128-sample
+// cycles every one, at 120 bpm in 512-sample cycles one in sixteen. Ardour gives the
+// musical position at a cycle's start rounded down to a tick, up to half a tick (5 to 8
+// samples here) behind the exact one, so the step due on a cycle's last sample looks a
+// few samples past its end: the sequencer must still play it, early in the next cycle.
+INSTANTIATE_TEST_SUITE_P(GridOnCycleBoundaries, ArdourSessionTest,
                          ::testing::Values(TSessionCase{"At150BeatsPerMinute", 150, 256},
                                            TSessionCase{"At90BeatsPerMinuteIn128SampleCycles", 90, 128},
                                            TSessionCase{"At120BeatsPerMinuteIn512SampleCycles", 120, 512}),

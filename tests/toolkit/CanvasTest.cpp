@@ -39,6 +39,24 @@ TEST(Canvas, MaskAndOpacityMultiply) {
   EXPECT_EQ(surface.Pixel(3, 0), Rgb(0, 0, 0)) << "the picture's own opacity 0";
 }
 
+// Each pixel of the picture different, so a piece drawn from the wrong place shows.
+TEST(Canvas, APictureDrawnThroughAClipLandsWhereItLiesWhole) {
+  tk::TDIBPicture picture;
+  picture.Pixels.Resize(12, 9);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 12; ++x) picture.Pixels.SetPixel(x, y, Rgb(x * 20, y * 25, 7));
+  tk::TBitmap32 whole(30, 20), clipped(30, 20);
+  tk::TCanvas all(whole, nullptr), part(clipped, nullptr);
+  all.Draw(5 - 2, 4 + 3, picture);
+  part.Enter(5, 4, {-1, 5, 6, 30});  // origin 5, 4; the clip cuts the picture on three sides
+  part.Draw(-2, 3, picture);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 30; ++x) {
+      bool inClip = x >= 4 && x < 11 && y >= 9 && y < 20;
+      ASSERT_EQ(clipped.Pixel(x, y), inClip ? whole.Pixel(x, y) : Rgb(0, 0, 0)) << x << ", " << y;
+    }
+}
+
 TEST(Canvas, TurnedPictureLiesAcross) {
   tk::TBitmap32 surface(21, 21);
   tk::TCanvas canvas(surface, nullptr);
@@ -92,6 +110,40 @@ TEST(Canvas, EmbeddedFontsMeasureLikeTheirMetrics) {
   EXPECT_LT(text.TextWidth(regular, "Gate On/Off"), 70);
   EXPECT_GT(text.TextWidth(heavy, "mmmm"), text.TextWidth(regular, "mmmm")) << "the bold face is wider";
   EXPECT_EQ(text.TextWidth(regular, ""), 0);
+}
+
+// Whole-pixel placement would space eleven-pixel letters 2 or 3 pixels apart where the
+// font says 2.44.
+TEST(Canvas, RepeatedLettersStandEvenlySpaced) {
+  tk::TTextRenderer text;
+  tk::TFont font{"MS Sans Serif", 11, tk::clBlack, 0};
+  std::vector<double> middles;
+  text.Layout(font, "llllllllll", 0, 0, [&](const tk::TGlyph& glyph, int left, int) {
+    double sum = 0, moment = 0;
+    for (int y = 0; y < glyph.Height; ++y)
+      for (int x = 0; x < glyph.Width; ++x) {
+        double coverage = glyph.Coverage[static_cast<std::size_t>(y * glyph.Width + x)];
+        sum += coverage;
+        moment += coverage * (left + x + 0.5);
+      }
+    middles.push_back(moment / sum);
+  });
+  ASSERT_EQ(middles.size(), 10u);
+  double spacing = (middles.back() - middles.front()) / 9;
+  EXPECT_NEAR(spacing, 2.44, 0.05);
+  for (std::size_t i = 1; i < middles.size(); ++i)
+    EXPECT_NEAR(middles[i] - middles[i - 1], spacing, 0.2) << "between letters " << i << " and " << i + 1;
+}
+
+TEST(Canvas, ALineTooWideForItsPlaceIsSetAtMostHalfAPixelTighterPerLetter) {
+  tk::TTextRenderer text;
+  tk::TFont font{"Arial", 13, tk::clBlack, 0};
+  const char* line = "Output Note Order";  // 17 letters, 16 gaps
+  ASSERT_EQ(text.TextWidth(font, line), 107);
+  struct Case {
+    int fit, width;
+  } cases[] = {{0, 107}, {120, 107}, {107, 107}, {104, 104}, {100, 100}, {99, 99}, {98, 99}, {50, 99}};
+  for (const Case& c : cases) EXPECT_EQ(text.TextWidth(font, line, c.fit), c.width) << "to fit " << c.fit;
 }
 
 }  // namespace

@@ -182,4 +182,29 @@ TEST_F(ControlsTest, OpaqueFadeLabelFillsItsColourFirst) {
   EXPECT_EQ(Pixel(110, 112), tk::ColorToPixel(tk::clBtnFace));
 }
 
+TEST_F(ControlsTest, ALabelShowsAllOfALineAFewPixelsTooLong) {
+  Light->SetBounds(0, 0, 200, 150);
+  Light->SetIndexImage(-1);
+  tk::TFont font{"Arial", 13, tk::clWhite, 0};
+  auto* whole = Form->Make<tk::TDIBFadeLabel>("Whole", Light);
+  auto* narrow = Form->Make<tk::TDIBFadeLabel>("Narrow", Light);
+  whole->SetBounds(0, 0, 200, 16);
+  narrow->SetBounds(0, 40, 100, 16);
+  for (tk::TDIBFadeLabel* label : {whole, narrow}) {
+    label->SetFont(font);
+    label->SetTransparent(true);
+    label->SetCaption("Output Note Order");  // 107 pixels wide
+  }
+  Form->Update();
+  auto ink = [&](int top) {
+    long sum = 0;
+    for (int y = top; y < top + 16; ++y)
+      for (int x = 0; x < 200; ++x) sum += Pixel(x, y) & 0xFF;
+    return sum;
+  };
+  // Cut at 100 pixels, the line would lose its last letter and a half.
+  EXPECT_GT(ink(40), ink(0) * 97 / 100);
+  EXPECT_LT(ink(40), ink(0) * 103 / 100);
+}
+
 }  // namespace

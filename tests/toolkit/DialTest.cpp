@@ -94,27 +94,84 @@ TEST_F(DialTest, PointerIsDrawnTurnedAtItsRadius) {
   EXPECT_EQ(Pixel(15, 5), Rgb(60, 60, 60));
 }
 
-TEST_F(DialTest, DraggingThePointerFollowsTheMouseAngle) {
+// Mouse coordinates name pixels: the knob measures from their middles, so pixels 14 and 4
+// (14.5, 4.5) and 25 and 14 (25.5, 14.5) lie 90 degrees apart around the centre (15, 15).
+TEST_F(DialTest, DraggingThePointerTurnsTheKnobAsFarAsTheMouseTurns) {
+  Knob->SetPosition(50);  // the pointer at 12 o'clock
+  Changes.clear();
+  Backend->MouseDown(14, 4);
+  Pump();
+  EXPECT_TRUE(Changes.empty()) << "a press on the pointer moves nothing";
+  struct Move {
+    int x, y, position;
+    const char* why;
+  } moves[] = {
+      {25, 14, 83, "a quarter turn: 225 of the sweep's 270 degrees"},
+      {15, 25, 100, "a quarter turn more goes 45 degrees past the end"},
+      {4, 15, 100, "on through the gap to the start's side: the knob waits at its end"},
+      {15, 25, 100, "back again, still past the end"},
+      {25, 14, 83, "the way it came"},
+      {14, 4, 50, "where it began"},
+  };
+  for (const Move& m : moves) {
+    Backend->MouseMove(m.x, m.y);
+    Pump();
+    EXPECT_EQ(Knob->Position(), m.position) << m.why;
+  }
+  Backend->MouseUp(14, 4);
+  Backend->MouseMove(25, 14);
+  Pump();
+  EXPECT_EQ(Changes, (std::vector<int>{83, 100, 100, 100, 83, 50})) << "every move assigns, none after the release";
+  Run(200);
+  EXPECT_EQ(Changes.size(), 6u) << "dragging never repeats";
+}
+
+TEST_F(DialTest, GrabbingThePointerOffItsMiddleDoesNotJump) {
+  Knob->SetPosition(50);
+  Changes.clear();
+  // 3.8 pixels right of and below the pointer's middle (15, 5): 22 degrees round, where
+  // position 58 would point.
+  Backend->MouseDown(18, 6);
+  Backend->MouseMove(18, 7);  // 2.6 degrees further
+  Pump();
+  EXPECT_EQ(Changes, (std::vector<int>{51}));
+}
+
+TEST_F(DialTest, MovesNearOrAcrossTheCentreTurnNothing) {
+  Knob->SetPosition(50);
+  Changes.clear();
+  Backend->MouseDown(14, 4);
+  Backend->MouseMove(15, 15);  // on the centre: the angle there means nothing
+  Backend->MouseMove(14, 25);  // straight through it to 6 o'clock: either way round
+  Pump();
+  EXPECT_EQ(Changes, (std::vector<int>{50, 50})) << "assigned where it stood";
+  // From 6 o'clock on to 3 o'clock: a quarter turn back, counted from where the last move
+  // ended.
+  Backend->MouseMove(25, 14);
+  Pump();
+  EXPECT_EQ(Changes, (std::vector<int>{50, 50, 15}));
+}
+
+// Every move of the mouse is an assignment, so the knob's handler runs again also where
+// the position stays: each move of a drag, and a press where the pointer already points.
+TEST_F(DialTest, MovesThatKeepThePositionStillAssignIt) {
   Knob->SetPosition(50);
   Changes.clear();
   Backend->MouseDown(14, 4);  // on the pointer at 12 o'clock
+  Backend->MouseMove(14, 3);
+  Backend->MouseMove(14, 2);  // both straight out from the centre: no turn
+  Backend->MouseMove(25, 14);  // 3 o'clock
+  Backend->MouseUp(25, 14);
   Pump();
-  EXPECT_TRUE(Changes.empty()) << "a press on the pointer moves nothing";
-  Backend->MouseMove(25, 15);  // 3 o'clock: 225 degrees into the sweep of 270
+  EXPECT_EQ(Changes, (std::vector<int>{50, 50, 83}));
+  Knob->SetPosition(67);  // the pointer at 45 degrees
+  Changes.clear();
+  Backend->MouseDown(17, 12);  // off the pointer, in the direction it points
   Pump();
-  EXPECT_EQ(Knob->Position(), 83);
-  Backend->MouseMove(17, 28);  // just right of 6 o'clock, beyond the sweep's end
-  Pump();
-  EXPECT_EQ(Knob->Position(), 100);
-  Backend->MouseMove(4, 15);  // 9 o'clock
-  Pump();
-  EXPECT_EQ(Knob->Position(), 17);
-  Backend->MouseUp(4, 15);
-  Backend->MouseMove(25, 15);
-  Pump();
-  EXPECT_EQ(Changes, (std::vector<int>{83, 100, 17}));
   Run(200);
-  EXPECT_EQ(Changes.size(), 3u) << "dragging never repeats";
+  Backend->MouseUp(17, 12);
+  Pump();
+  EXPECT_EQ(Changes, (std::vector<int>{67})) << "one assignment, no steps";
 }
 
 TEST_F(DialTest, PressingBesideThePointerStepsTowardItEvery50Milliseconds) {
@@ -139,19 +196,36 @@ TEST_F(DialTest, PressingBesideThePointerStepsTowardItEvery50Milliseconds) {
 TEST_F(DialTest, StepsStopWhereThePointerReachesThePressedAngle) {
   Knob->SetPosition(0);
   Changes.clear();
-  Backend->MouseDown(4, 15);  // 9 o'clock: position 17
+  Backend->MouseDown(4, 14);  // 272.7 degrees: position 18
   Pump();
   Run(2000);
-  EXPECT_EQ(Knob->Position(), 17);
-  EXPECT_EQ(Changes, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}));
+  EXPECT_EQ(Knob->Position(), 18);
+  EXPECT_EQ(Changes, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}));
   Changes.clear();
-  Backend->MouseUp(4, 15);
+  Backend->MouseUp(4, 14);
   Knob->SetPosition(30);  // above the pressed angle: the steps go down
   Changes.clear();
-  Backend->MouseDown(4, 15);
+  Backend->MouseDown(4, 14);
   Pump();
   Run(60);
   EXPECT_EQ(Changes, (std::vector<int>{29, 28}));
+}
+
+TEST_F(DialTest, OnceTheStepsArriveMovingTheMouseDragsFromThere) {
+  Knob->SetPosition(2);
+  Changes.clear();
+  Backend->MouseDown(4, 14);  // 272.7 degrees: position 18
+  Pump();
+  Backend->MouseMove(6, 14);  // while stepping, moves turn nothing
+  Run(1000);
+  EXPECT_EQ(Changes, (std::vector<int>{3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}));
+  Backend->MouseMove(4, 4);  // 315 degrees: 90 into the sweep
+  Pump();
+  EXPECT_EQ(Knob->Position(), 33);
+  Backend->MouseUp(4, 4);
+  Backend->MouseMove(14, 4);
+  Pump();
+  EXPECT_EQ(Knob->Position(), 33);
 }
 
 TEST_F(DialTest, AssignmentsWhileTheLayoutLoadsFireNothing) {

@@ -50,7 +50,9 @@ TEST_F(GridTest, CellsAndLinesLieWhereTheGeometrySays) {
   EXPECT_EQ(Grid->CellRect(0, 0), (tk::TRect{0, 0, 26, 24}));
   EXPECT_EQ(Grid->CellRect(7, 5), (tk::TRect{189, 125, 215, 149}));
   int col = -1, row = -1;
-  EXPECT_FALSE(Grid->CellAt(26, 5, col, row)) << "on the line between two columns";
+  EXPECT_TRUE(Grid->CellAt(26, 24, col, row)) << "on the lines after a cell";
+  EXPECT_EQ(col, 0);
+  EXPECT_EQ(row, 0);
   EXPECT_TRUE(Grid->CellAt(214, 148, col, row));
   EXPECT_EQ(col, 7);
   EXPECT_EQ(row, 5);
@@ -80,6 +82,35 @@ TEST_F(GridTest, ReleaseOutsideTheGridStillClicks) {
   Backend->MouseUp(250, 170);
   Pump();
   EXPECT_EQ(Clicks, (std::vector<Cell>{{4, 0}}));
+}
+
+// Clicked on a line, the grid toggles the cell before it, not the one that happened to be
+// current.
+TEST_F(GridTest, AClickOnALineClicksTheCellBeforeIt) {
+  Grid->SetCurrent(6, 4);
+  struct Case {
+    int x, y;
+    Cell expected;
+  } cases[] = {
+      {10 + 27 * 3 - 1, Y(1), {2, 1}},  // the line right of column 2
+      {X(5), 10 + 25 * 3 - 1, {5, 2}},  // the line below row 2
+      {10 + 27 - 1, 10 + 25 - 1, {0, 0}},  // where the lines cross
+  };
+  for (const Case& c : cases) {
+    Clicks.clear();
+    Backend->Advance(1000);
+    Backend->Click(c.x, c.y);
+    Pump();
+    EXPECT_EQ(Clicks, (std::vector<Cell>{c.expected})) << c.x << ", " << c.y;
+  }
+  // A grid wider than its columns: a press beyond the last one picks and clicks nothing.
+  Grid->SetBounds(10, 10, 240, 149);
+  Clicks.clear();
+  Backend->Advance(1000);
+  Backend->Click(10 + 230, Y(1));
+  Pump();
+  EXPECT_TRUE(Clicks.empty());
+  EXPECT_EQ((Cell{Grid->Col(), Grid->Row()}), (Cell{0, 0}));
 }
 
 TEST_F(GridTest, DoubleClickTogglesOnce) {

@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <string>
@@ -83,6 +84,54 @@ TEST_F(X11WindowTest, ChildWindowRepaintsAfterAClick) {
       << "clicks " << clicks << ", pixel " << std::hex << PixelOf(x11->Window(), 25, 25);
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(PixelOf(x11->Window(), 5, 5), 0xF0F0F0u) << "the form's own face, clBtnFace";
+  EXPECT_EQ(hostErrors, 0);
+}
+
+// A host keeps its own keys (the space bar that starts its transport) while the user turns
+// the plug-in's controls; only a control that takes keys, the grid, takes the focus.
+TEST_F(X11WindowTest, OnlyAClickOnAControlThatTakesKeysTakesTheKeyboardFocus) {
+  auto backend = std::make_unique<tk::TX11Backend>(Server->Name().c_str());
+  tk::TX11Backend* x11 = backend.get();
+  tk::TForm form(reinterpret_cast<tk::TNativeHandle>(Parent), std::move(backend));
+  form.SetClientWidth(200);
+  form.SetClientHeight(150);
+  auto* button = form.Make<tk::TDIBImageContainer>("Button", &form);
+  button->SetBounds(10, 10, 40, 30);
+  int clicks = 0;
+  button->OnClick = [&](tk::TObject*) { ++clicks; };
+  auto* grid = form.Make<tk::TStringGrid>("Grid", &form);
+  grid->SetBounds(60, 10, 130, 130);
+  grid->SetFixedCols(0);
+  grid->SetFixedRows(0);
+  grid->SetDefaultColWidth(30);
+  grid->SetDefaultRowHeight(30);
+  ASSERT_TRUE(form.CreateHandle());
+  ASSERT_TRUE(PumpUntil(form, [&] { return PixelOf(x11->Window(), 5, 5) == 0xF0F0F0; }));
+  XSetInputFocus(Host, Parent, RevertToParent, CurrentTime);
+  auto click = [&](int x, int y) {
+    XTestFakeMotionEvent(Host, DefaultScreen(Host), x, y, 0);
+    XTestFakeButtonEvent(Host, 1, True, 0);
+    XTestFakeButtonEvent(Host, 1, False, 0);
+    XSync(Host, False);
+  };
+  auto focus = [&] {
+    ::Window focused = 0;
+    int revert = 0;
+    XGetInputFocus(Host, &focused, &revert);
+    return focused;
+  };
+
+  click(25, 25);
+  ASSERT_TRUE(PumpUntil(form, [&] { return clicks == 1; }));
+  EXPECT_EQ(focus(), Parent) << "a click on a control that takes no keys";
+
+  click(60 + 2 * 31 + 10, 10 + 31 + 10);  // the grid's cell 2, 1
+  ASSERT_TRUE(PumpUntil(form, [&] { return grid->Focused() && grid->Col() == 2; }));
+  EXPECT_EQ(focus(), x11->Window());
+  XTestFakeKeyEvent(Host, XKeysymToKeycode(Host, XK_Left), True, 0);
+  XTestFakeKeyEvent(Host, XKeysymToKeycode(Host, XK_Left), False, 0);
+  XSync(Host, False);
+  EXPECT_TRUE(PumpUntil(form, [&] { return grid->Col() == 1; })) << "the arrow reaches the grid";
   EXPECT_EQ(hostErrors, 0);
 }
 

@@ -87,6 +87,27 @@ TEST(FastLog2, ReadsExponentAndMantissaFromTheBits) {
   EXPECT_TRUE(std::isfinite(FastLog2(kNaN)));
 }
 
+struct RoundCase {
+  double x;
+  double expected;
+};
+
+const RoundCase kRoundCases[] = {
+    {2.5, 2},   {3.5, 4},   {-2.5, -2}, {-3.5, -4}, {0.5, 0},   {-0.5, 0},  {1.5, 2},     {2.4999, 2},
+    {2.5001, 3}, {-2.4999, -2}, {-2.5001, -3}, {0.3, 0}, {-0.3, 0}, {7, 7}, {-7, -7},     {5512.5, 5512},
+    {4503599627370495.5, 4503599627370496}, {4503599627370496.0, 4503599627370496},
+    {-4503599627370497.0, -4503599627370497}, {1e300, 1e300}, {-1e300, -1e300},
+};
+
+TEST(RoundHalfEven, RoundsToTheNearestAndHalvesToEvenInEveryRoundingMode) {
+  for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+    RoundingMode guard(mode);
+    for (const auto& c : kRoundCases)
+      EXPECT_EQ(RoundHalfEven(c.x), c.expected) << "x = " << c.x << ", rounding mode " << mode;
+    EXPECT_TRUE(std::signbit(RoundHalfEven(-0.0)));
+  }
+}
+
 TEST(FastHelpers, BadArgumentsRaiseNoFloatingPointException) {
   std::feclearexcept(FE_ALL_EXCEPT);
   for (float x : {kNaN, -kNaN, kInf, -kInf, 1e30f, -1e30f, 3.4e38f, -3.4e38f}) {

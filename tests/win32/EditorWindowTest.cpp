@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "Bitmap.h"
 #include "PluginHost.h"
@@ -33,19 +35,25 @@ void Pump(mhost::Host& host, int rounds) {
   }
 }
 
+// A top-level window of the editor's size, as a host makes one for an editor. It belongs to
+// the calling thread.
+HWND MakeHostWindow() {
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = DefWindowProcA;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = "MoltrevanicTestHost";
+  RegisterClassA(&windowClass);  // fails harmlessly once it exists
+  RECT frame{0, 0, kWidth, kHeight};
+  AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+  return CreateWindowA("MoltrevanicTestHost", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                       frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleA(nullptr),
+                       nullptr);
+}
+
 class Win32EditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "MoltrevanicTestHost";
-    RegisterClassA(&windowClass);
-    RECT frame{0, 0, kWidth, kHeight};
-    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-    parent_ = CreateWindowA("MoltrevanicTestHost", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                            frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                            GetModuleHandleA(nullptr), nullptr);
+    parent_ = MakeHostWindow();
     ASSERT_NE(parent_, nullptr);
     host_ = std::make_unique<mhost::Host>(MOLTREVANIC_PLUGIN);
     ASSERT_TRUE(host_->Loaded()) << host_->LoadError();
@@ -122,6 +130,11 @@ TEST_F(Win32EditorTest, ClicksOnAMatrixCellAndASwitchReachTheHost) {
   // The Sync On/Off switch, on in a new program.
   Click(467 + 17, 289 + 12);
   EXPECT_EQ(Automations(), (std::vector<std::pair<int, float>>{{57, 1.0f}, {3, 0.0f}}));
+  // The repainted cell reaches the screen: only its part of the surface was presented.
+  HDC dc = GetDC(Editor());
+  const COLORREF cell = GetPixel(dc, 152 + 27 * 7 + 12, 126 + 12);
+  ReleaseDC(Editor(), dc);
+  EXPECT_EQ(cell, RGB(0, 31, 94)) << "the on cell's dark blue";
 }
 
 // The window class of the plug-in's module, which exists while one of its windows does.
@@ -153,6 +166,39 @@ TEST_F(Win32EditorTest, OpeningAndClosingLeavesNoWindowOrObjectBehind) {
   EXPECT_EQ(GetGuiResources(self, GR_USEROBJECTS), userBefore);
   if (gdiBefore == 0 && userBefore == 0) std::printf("note: this system counts no GUI objects\n");
   EXPECT_FALSE(EditorClassRegistered()) << "the last window takes the module's window class with it";
+}
+
+// Two instances of the plug-in in one host, each with its user-interface thread, open their
+// editors at the same moment, again and again: each one gets its window every time,
+// however the two threads' registrations of the shared window class interleave.
+TEST(Win32EditorThreads, TwoInstancesOpenTheirEditorsAtOnce) {
+  constexpr int kRounds = 60;
+  std::barrier together(2);
+  int windows[2] = {0, 0};
+  std::string failures[2];
+  auto instance = [&](int which) {
+    HWND parent = MakeHostWindow();
+    mhost::Host host(MOLTREVANIC_PLUGIN);
+    bool ready = parent && host.Loaded() && host.Create();
+    if (!ready) failures[which] = "no host window or no effect";
+    for (int round = 0; round < kRounds; ++round) {
+      together.arrive_and_wait();
+      if (!ready) continue;
+      host.Dispatch(effEditOpen, 0, 0, parent);
+      if (GetWindow(parent, GW_CHILD)) ++windows[which];
+      Pump(host, 1);
+      host.Dispatch(effEditClose);
+    }
+    if (ready) host.Close();
+    if (parent) DestroyWindow(parent);
+  };
+  std::thread second(instance, 1);
+  instance(0);
+  second.join();
+  for (int which = 0; which < 2; ++which) {
+    EXPECT_EQ(failures[which], "") << "instance " << which;
+    EXPECT_EQ(windows[which], kRounds) << "instance " << which << ": opens that made no window";
+  }
 }
 
 }  // namespace

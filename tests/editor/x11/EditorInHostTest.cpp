@@ -7,6 +7,7 @@
 // GoogleTest and the editor come before Xlib, whose macros (None, Bool, Expose) would clash
 // with their names.
 #include "../BridgeFixture.h"
+#include "OnScreen.h"
 #include "Xvfb.h"
 
 #include <X11/Xatom.h>
@@ -26,9 +27,6 @@ namespace {
 
 using namespace bridgetest;
 using Clock = std::chrono::steady_clock;
-
-constexpr int kLit = 1;  // GeneralPictures of the lights
-constexpr int kDark = 2;
 
 // The project's host as a child process: its standard input a pipe from the test, its
 // output and errors one pipe to the test.
@@ -193,100 +191,6 @@ class EditorX11Test : public xtest::TXServerTest {
     window.Id = static_cast<::Window>(id);
     return window;
   }
-
-  // A left click through XTest at a point of the window.
-  void ClickAt(::Window window, int x, int y) {
-    int rootX = 0, rootY = 0;
-    ::Window ignored = 0;
-    XTranslateCoordinates(Host, window, DefaultRootWindow(Host), x, y, &rootX, &rootY, &ignored);
-    XTestFakeMotionEvent(Host, DefaultScreen(Host), rootX, rootY, 0);
-    XTestFakeButtonEvent(Host, 1, True, 0);
-    XTestFakeButtonEvent(Host, 1, False, 0);
-    XSync(Host, False);
-  }
-
-  // The X server's pixels of the window, 0xRRGGBB, row by row.
-  std::vector<std::uint32_t> Grab(::Window window, int width, int height) {
-    std::vector<std::uint32_t> pixels;
-    XImage* image = XGetImage(Host, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                              AllPlanes, ZPixmap);
-    if (!image) return pixels;
-    pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
-    XDestroyImage(image);
-    return pixels;
-  }
-
-};
-
-// What the editor shows, painted headlessly by the window alone (no bridge): the face with
-// the engine's starting values, and how each step light looks lit, its picture set directly.
-struct TExpectedFace {
-  TExpectedFace() {
-    APlugin plugin(SilentHost);
-    TParameterMirror mirror{};
-    for (int k = 0; k < kNumParams; ++k) mirror[k].store(plugin.Parameters[k].load());
-    TPluginEditorWindow window(kParent, mirror, std::make_unique<tk::THeadlessBackend>());
-    window.Effect = &plugin;
-    window.UpdaterTimer(window.Updater);
-    window.Update();
-    Width = window.ClientWidth();
-    Height = window.ClientHeight();
-    Face = Pixels(window.Surface());
-    for (int step = 0; step < kSteps; ++step) {
-      for (int light = 0; light < kSteps; ++light) window.LED[light]->SetIndexImage(light == step ? kLit : kDark);
-      window.Update();
-      Lights[step] = window.LED[step]->FormRect();
-      LitLight[step] = Cut(Pixels(window.Surface()), Lights[step]);
-    }
-    MidiLights[0] = window.MidiInLED->FormRect();
-    MidiLights[1] = window.MidiOutLED->FormRect();
-    SyncOnOff = window.SyncOnOff->FormRect();
-  }
-  static std::vector<std::uint32_t> Pixels(const tk::TBitmap32& surface) {
-    std::vector<std::uint32_t> pixels;
-    for (int y = 0; y < surface.Height(); ++y)
-      for (int x = 0; x < surface.Width(); ++x) pixels.push_back(surface.Pixel(x, y) & 0xFFFFFF);
-    return pixels;
-  }
-  std::vector<std::uint32_t> Cut(const std::vector<std::uint32_t>& pixels, const tk::TRect& rect) const {
-    std::vector<std::uint32_t> part;
-    for (int y = rect.Top; y < rect.Bottom; ++y)
-      for (int x = rect.Left; x < rect.Right; ++x) part.push_back(pixels[static_cast<std::size_t>(y * Width + x)]);
-    return part;
-  }
-  // The lights change while the phrase plays; the rest of the face does not.
-  bool Steady(int x, int y) const {
-    for (const tk::TRect& light : Lights)
-      if (light.Contains(x, y)) return false;
-    for (const tk::TRect& light : MidiLights)
-      if (light.Contains(x, y)) return false;
-    return true;
-  }
-  // Pixels of the steady face that differ in `pixels`, and the first of them.
-  int Differences(const std::vector<std::uint32_t>& pixels, std::string& first) const {
-    int count = 0;
-    for (int y = 0; y < Height; ++y)
-      for (int x = 0; x < Width; ++x) {
-        std::size_t i = static_cast<std::size_t>(y * Width + x);
-        if (!Steady(x, y) || pixels[i] == Face[i]) continue;
-        if (count++ == 0) {
-          char text[96];
-          std::snprintf(text, sizeof text, "(%d, %d): 0x%06x, painted 0x%06x", x, y, pixels[i], Face[i]);
-          first = text;
-        }
-      }
-    return count;
-  }
-
-  int Width = 0;
-  int Height = 0;
-  std::vector<std::uint32_t> Face;
-  tk::TRect Lights[kSteps];
-  std::vector<std::uint32_t> LitLight[kSteps];
-  tk::TRect MidiLights[2];
-  tk::TRect SyncOnOff;
 };
 
 TEST_F(EditorX11Test, HostShowsTheEditorRunsItsLightsAndClosesIt) {
@@ -319,7 +223,7 @@ TEST_F(EditorX11Test, HostShowsTheEditorRunsItsLightsAndClosesIt) {
   int differences = -1;
   std::string first;
   for (auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until && differences != 0;) {
-    differences = expected.Differences(Grab(parent, width, height), first);
+    differences = expected.Differences(GrabWindow(Host, parent, width, height), first);
     if (differences) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_EQ(differences, 0) << "pixels of the face in the host's window differ from the painted face, first at "
@@ -328,7 +232,7 @@ TEST_F(EditorX11Test, HostShowsTheEditorRunsItsLightsAndClosesIt) {
   // At 120 bpm and half-beat steps the lights move on every 250 ms.
   std::set<int> litSteps;
   for (auto until = Clock::now() + std::chrono::seconds(6); Clock::now() < until && litSteps.size() < 4;) {
-    std::vector<std::uint32_t> pixels = Grab(parent, width, height);
+    std::vector<std::uint32_t> pixels = GrabWindow(Host, parent, width, height);
     for (int step = 0; step < kSteps; ++step)
       if (expected.Cut(pixels, expected.Lights[step]) == expected.LitLight[step]) litSteps.insert(step);
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
@@ -337,7 +241,7 @@ TEST_F(EditorX11Test, HostShowsTheEditorRunsItsLightsAndClosesIt) {
 
   // A click on the sync switch reaches the window through the X server and the host's idle.
   const tk::TRect& sync = expected.SyncOnOff;
-  ClickAt(parent, (sync.Left + sync.Right) / 2, (sync.Top + sync.Bottom) / 2);
+  ClickAt(Host, parent, (sync.Left + sync.Right) / 2, (sync.Top + sync.Bottom) / 2);
   EXPECT_TRUE(host.WaitForLine("Sync On/Off", 10, &line)) << host.Output();
   EXPECT_NE(line.find("automation"), std::string::npos) << line;
 
@@ -379,7 +283,7 @@ TEST_F(EditorX11Test, ClickOnAMatrixCellReachesTheHostAndPaintsTheCell) {
   // The cell's inside, without the outline where the grid draws its focus rectangle.
   const tk::TRect inside{cell.Left + 1, cell.Top + 1, cell.Right - 1, cell.Bottom - 1};
   auto cellIs = [&](std::uint32_t rgb) {
-    std::vector<std::uint32_t> pixels = Grab(parent, width, height);
+    std::vector<std::uint32_t> pixels = GrabWindow(Host, parent, width, height);
     if (pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) return false;
     for (int y = inside.Top; y < inside.Bottom; ++y)
       for (int x = inside.Left; x < inside.Right; ++x)
@@ -396,7 +300,7 @@ TEST_F(EditorX11Test, ClickOnAMatrixCellReachesTheHostAndPaintsTheCell) {
   constexpr std::uint32_t kOff = 0x121212, kDarkBlue = 0x001F5E;  // 0xRRGGBB
   ASSERT_TRUE(waitFor(kOff)) << "the empty cell, near black";
 
-  ClickAt(parent, (cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+  ClickAt(Host, parent, (cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
 
   ASSERT_TRUE(host.WaitForLine("automation", 10, &line)) << host.Output();
   int index = -1;

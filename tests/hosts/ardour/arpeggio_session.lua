@@ -6,50 +6,23 @@
 -- It prints what the test reads: the cycle length, the plug-in's note matrix as Ardour reads
 -- it, every MIDI event behind the plug-in with its transport sample, and the audio check;
 -- "done" last.
-local args = {}
-for _, a in ipairs(arg) do
-	local key, value = a:match("^(%w+)=(.*)$")
-	assert(key, "argument not key=value: " .. a)
-	args[key] = value
-end
-local function number (key) return assert(tonumber(args[key]), "missing number " .. key) end
+local common = dofile(debug.getinfo(1, "S").source:match("^@(.*/)") .. "session_common.lua")
+local args, number = common.arguments(arg)
 
-local backend = AudioEngine:set_backend("None (Dummy)", "", "")
-assert(not backend:isnil(), "no Dummy backend")
-backend:set_driver(args.speed)
-backend:set_device_name("Silence")
-AudioEngine:set_sample_rate(number("rate"))
-AudioEngine:set_buffer_size(number("block"))
-assert(AudioEngine:start(false) == 0, "the engine did not start")
-assert(create_session(args.session, "arpeggio", number("rate")), "no session")
-
+common.new_session(args.session, "arpeggio", args.speed, number("rate"), number("block"))
 local tempo_map = Temporal.TempoMap.fetch_writable()
 tempo_map:set_tempo(Temporal.Tempo(number("tempo"), number("tempo"), 4), Temporal.timepos_t(0))
 Temporal.TempoMap.update(tempo_map)
 
-local tracks = Session:new_midi_track(
-	ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1), ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2),
-	false, ARDOUR.PluginInfo(), nil, nil, 1, "Arpeggio", ARDOUR.PresentationInfo.max_order,
-	ARDOUR.TrackMode.Normal, false, false)
-local track = tracks:front()
-local source = ARDOUR.LuaAPI.new_luaproc(Session, "Moltrevanic Test Probe")
-local plugin = ARDOUR.LuaAPI.new_plugin(Session, "Moltrevanic", ARDOUR.PluginType.LXVST, "")
-local probe = ARDOUR.LuaAPI.new_luaproc(Session, "Moltrevanic Test Probe")
-assert(not source:isnil() and not probe:isnil(), "the test probe script was not found")
-assert(not plugin:isnil(), "Ardour does not know the plug-in")
-for index, processor in ipairs({ source, plugin, probe }) do
-	assert(track:add_processor_by_index(processor, index - 1, nil, true) == 0, "processor not added")
-end
+local _, processors = common.track({ "probe", "plugin", "probe" })
+local source, plugin, probe = processors[1], processors[2], processors[3]
 
 local notes = {}
 for n in args.notes:gmatch("%d+") do notes[#notes + 1] = tonumber(n) end
 assert(#notes == 3, "three notes expected")
-local settings = { { source, 1, number("press") }, { source, 2, number("release") },
+common.set({ { source, 1, number("press") }, { source, 2, number("release") },
 	{ source, 3, notes[1] }, { source, 4, notes[2] }, { source, 5, notes[3] },
-	{ probe, 0, 1 }, { plugin, 2, number("sync") }, { plugin, 3, 1 } }
-for _, s in ipairs(settings) do
-	assert(ARDOUR.LuaAPI.set_processor_param(s[1], s[2], s[3]), "parameter not set")
-end
+	{ probe, 0, 1 }, { plugin, 2, number("sync") }, { plugin, 3, 1 } })
 
 local insert = plugin:to_insert()
 print("plugin", insert:input_streams():n_audio(), insert:input_streams():n_midi(),
