@@ -256,10 +256,10 @@ void APlugin::ReadHostTiming() {
 // no block starts with such a step pending, and the alignment is as it always was.
 bool APlugin::KeepsPendingStep(std::int32_t aligned) const {
   const double halfStep = SamplesPerStep / 2;
-  const std::int32_t offset = StartOffset();
   // Samples from the block start to the first sample on which each could start.
-  const std::int32_t pending = WrapDistance(NextStepAt, WrapAdd(SampleCounter, offset));
-  const std::int32_t next = WrapDistance(aligned, WrapAdd(SampleCounter, offset));
+  const std::int32_t start = WrapAdd(SampleCounter, StartOffset());
+  const std::int32_t pending = WrapDistance(NextStepAt, start);
+  const std::int32_t next = WrapDistance(aligned, start);
   if (pending < 1 || pending > halfStep) return false;
   return next < 1 || WrapDistance(aligned, NextStepAt) >= halfStep;
 }
